@@ -1,0 +1,116 @@
+#include "cli/commands.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "cli/output.h"
+#include "core/system_facts.h"
+#include "core/window_system.h"
+#include "inspector/inspector_values.h"
+#include "portable/text_forms.h"
+#include "win/unicode.h"
+
+namespace quilbo::cli {
+
+bool ParseHandle(const std::string& text, unsigned long& value) {
+  std::string digits = text;
+  int base = 10;
+  if (digits.starts_with("$")) {
+    digits.erase(0, 1);
+    base = 16;
+  } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.erase(0, 2);
+    base = 16;
+  }
+  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    return false;
+  errno = 0;
+  unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, base);
+  if (errno == ERANGE || parsed > 0xFFFFFFFFull) return false;
+  value = static_cast<unsigned long>(parsed);
+  return true;
+}
+
+int Inspect(const Arguments& args, bool json) {
+  unsigned long value = 0;
+  if (args.size() != 1 || !ParseHandle(args[0], value)) {
+    Err("usage: quilbo-cli inspect HANDLE [--json]\n");
+    return 1;
+  }
+  HWND hwnd = HandleFromValue(static_cast<uint32_t>(value));
+  if (!::IsWindow(hwnd)) {
+    Err("quilbo-cli: " + args[0] + " is no window\n");
+    return 2;
+  }
+  InspectorValues v = ReadInspectorValues(hwnd);
+  if (json) {
+    nlohmann::ordered_json o;
+    o["captionText"] = win::Narrow(v.CaptionText);
+    o["className"] = win::Narrow(v.ClassName);
+    o["handle"] = v.Handle;
+    o["parentHandle"] = v.ParentHandle;
+    o["controlId"] = v.ControlID;
+    o["coordinates"] = v.Coordinates;
+    o["client"] = v.Client;
+    o["size"] = v.Size;
+    o["visible"] = v.Visible;
+    o["enabled"] = v.Enabled;
+    o["unicode"] = v.Unicode;
+    o["processPath"] = win::Narrow(v.ProcessPath);
+    o["processId"] = v.ProcessID;
+    o["threadId"] = v.ThreadID;
+    Out(o.dump(2) + "\n");
+    return 0;
+  }
+  std::string text;
+  auto row = [&text](const char* name, const std::string& value) {
+    text += name;
+    text += ": ";
+    text += value;
+    text += "\n";
+  };
+  row("Caption / Text", win::Narrow(v.CaptionText));
+  row("Classname", win::Narrow(v.ClassName));
+  row("Handle", std::to_string(v.Handle));
+  row("Parent Handle", std::to_string(v.ParentHandle));
+  row("Control ID", std::to_string(v.ControlID));
+  row("Coordinates", v.Coordinates);
+  row("Client (x,y)", v.Client);
+  row("Width x Height", v.Size);
+  row("Visible", BoolToText(v.Visible));
+  row("Enabled", BoolToText(v.Enabled));
+  row("Unicode", BoolToText(v.Unicode));
+  row("Process Path", win::Narrow(v.ProcessPath));
+  row("Process ID", FormatId(v.ProcessID));
+  row("Thread ID", FormatId(v.ThreadID));
+  Out(text);
+  return 0;
+}
+
+int Version(const Arguments& args, bool json) {
+  if (!args.empty()) {
+    Err("usage: quilbo-cli version [--json]\n");
+    return 1;
+  }
+  FileVersion fv;
+  std::string version = "unknown";
+  if (GetFileVersion(GetOwnExePath(), fv))
+    version = std::to_string(fv.Major) + "." + std::to_string(fv.Minor) + "." +
+              std::to_string(fv.Release) + "." + std::to_string(fv.Build);
+  OsVersionName os = GetOSVersionName();
+  if (json) {
+    nlohmann::ordered_json o;
+    o["version"] = version;
+    o["osCode"] = os.code;
+    o["osName"] = os.name;
+    Out(o.dump(2) + "\n");
+  } else {
+    Out("Quilbo " + version + "\n" + os.name + "\n");
+  }
+  return 0;
+}
+
+}  // namespace quilbo::cli

@@ -1,0 +1,53 @@
+// quilbo-cli: the program's window model for scripts, CI and tests.
+#include <windows.h>
+
+#include <exception>
+#include <map>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "win/unicode.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
+    "commands:\n"
+    "  inspect HANDLE   the object inspector's values for a window\n"
+    "  version          the program's file version and the Windows version\n";
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace quilbo::cli;
+  try {
+    Arguments args;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+      std::string arg = quilbo::win::Narrow(argv[i]);
+      if (arg == "--json") json = true;
+      else args.push_back(arg);
+    }
+    if (args.empty()) {
+      Err(kUsage);
+      return 1;
+    }
+    std::string command = args.front();
+    args.erase(args.begin());
+    using Command = int (*)(const Arguments&, bool);
+    static const std::map<std::string, Command> commands = {
+        {"inspect", &Inspect},
+        {"version", &Version},
+    };
+    auto found = commands.find(command);
+    if (found == commands.end()) {
+      Err("quilbo-cli: unknown command '" + command + "'\n" + kUsage);
+      return 1;
+    }
+    return found->second(args, json);
+  } catch (const std::exception& e) {
+    Err(std::string("quilbo-cli: ") + e.what() + "\n");
+    return 2;
+  }
+}

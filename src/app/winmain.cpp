@@ -1,0 +1,36 @@
+// Program entry: only wires the pieces together.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <exception>
+
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "win/unicode.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+  using namespace quilbo;
+  try {
+    if (AlreadyRunning(kInstanceBlockName, kMainWindowClass, true, true)) return 0;
+  } catch (const std::exception& e) {
+    ::MessageBoxW(nullptr, win::Widen(e.what()).c_str(), L"Quilbo", MB_ICONERROR);
+    return 1;
+  }
+
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&icc);
+
+  if (!TfrmQuilbo::RegisterClass()) return 1;
+  TfrmQuilbo mainWindow;
+  if (!mainWindow.Create()) return 1;
+  // The object inspector (TfrmOI) is created here, right after the main window.
+  ::ShowWindow(mainWindow.hwnd(), showCommand);
+  ::UpdateWindow(mainWindow.hwnd());
+
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,124 @@
+#include "core/window_data.h"
+
+#include <vector>
+
+#include "core/system_facts.h"
+#include "core/window_system.h"
+
+namespace quilbo {
+
+Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+TWindowData GetWindowData(HWND hwnd) {
+  TWindowData data;
+  data.Handle = HandleValue(hwnd);
+  if (!::IsWindow(hwnd)) return data;
+
+  HWND parent = ::GetParent(hwnd);
+  data.ParentHandle = HandleValue(parent);
+  data.ClassName = GetClassNameWide(hwnd);
+  DWORD processId = 0;
+  data.ThreadID = ::GetWindowThreadProcessId(hwnd, &processId);
+  data.ProcessID = processId;
+
+  RECT r{};
+  if (::GetWindowRect(hwnd, &r)) {
+    data.ScreenRect = ToRect(r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    if (parent) ::MapWindowPoints(nullptr, parent, corners, 2);
+    data.ParentRect = Rect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  }
+
+  // GetWindowText never sends to a window of another process, so it cannot hang.
+  wchar_t caption[1000] = {};
+  ::GetWindowTextW(hwnd, caption, 1000);
+  data.Caption = caption;
+
+  data.Visible = ::IsWindowVisible(hwnd) != FALSE;
+  data.Enabled = ::IsWindowEnabled(hwnd) != FALSE;
+  data.Unicode = ::IsWindowUnicode(hwnd) != FALSE;
+  return data;
+}
+
+std::wstring ReadWindowText(HWND hwnd) {
+  if (!hwnd) return {};
+  DWORD_PTR length = 0;
+  if (!TrySendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length) || length == 0)
+    return {};
+  // A length beyond any sane text (or a window that lies) must not make us
+  // allocate gigabytes.
+  if (length > 64 * 1024 * 1024) return {};
+  std::vector<wchar_t> buffer(length + 1, L'\0');
+  if (!TrySendMessage(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
+                      kTextTimeoutMs, nullptr))
+    return {};
+  buffer.back() = L'\0';
+  return std::wstring(buffer.data());
+}
+
+std::wstring GetClassNameWide(HWND hwnd) {
+  if (!::IsWindow(hwnd)) return {};
+  std::vector<wchar_t> buffer(32767, L'\0');
+  ::GetClassNameW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
+  return std::wstring(buffer.data());
+}
+
+std::string GetWindowTextAnsi(HWND hwnd) {
+  if (!hwnd) return {};
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs,
+                             &length) ||
+      length == 0 || length > 64 * 1024 * 1024)
+    return {};
+  std::vector<char> buffer(length + 1, '\0');
+  if (!::SendMessageTimeoutA(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
+                             SMTO_ABORTIFHUNG, kTextTimeoutMs, nullptr))
+    return {};
+  buffer.back() = '\0';
+  return std::string(buffer.data());
+}
+
+std::wstring GetWindowTextWide(HWND hwnd) { return ReadWindowText(hwnd); }
+
+uint32_t GetWindowProcessID(HWND hwnd) {
+  if (!::IsWindow(hwnd)) return 0;
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(hwnd, &processId);
+  return processId;
+}
+
+bool ForceForegroundWindow(HWND hwnd) {
+  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
+  if (::GetForegroundWindow() == hwnd) return true;
+
+  if (NeedsForegroundWorkaround(CurrentOsVersion())) {
+    DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
+    DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
+    if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
+      ::BringWindowToTop(hwnd);
+      ::SetForegroundWindow(hwnd);
+      ::AttachThreadInput(targetThread, foregroundThread, FALSE);
+    } else {
+      DWORD oldTimeout = 0;
+      ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
+      ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+      ::BringWindowToTop(hwnd);
+      ::SetForegroundWindow(hwnd);
+      ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
+                              SPIF_SENDCHANGE);
+    }
+  } else {
+    ::BringWindowToTop(hwnd);
+    ::SetForegroundWindow(hwnd);
+  }
+  return ::GetForegroundWindow() == hwnd;
+}
+
+bool IsCtrlKeyDown() {
+  BYTE state[256] = {};
+  if (!::GetKeyboardState(state)) return false;
+  return (state[VK_CONTROL] & 0x80) != 0;
+}
+
+}  // namespace quilbo

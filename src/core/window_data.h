@@ -1,0 +1,51 @@
+#pragma once
+// What the window system knows about one window, read so that a hung or vanished
+// window never blocks or breaks the caller: it gives empty texts, zeros and false.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "portable/text_forms.h"
+
+namespace quilbo {
+
+// The properties of one window at one moment; filled once, never refreshed.
+struct TWindowData {
+  uint32_t Handle = 0;
+  uint32_t ParentHandle = 0;
+  std::wstring Caption;    // GetWindowText, at most 999 characters
+  std::wstring ClassName;
+  uint32_t ProcessID = 0;
+  uint32_t ThreadID = 0;
+  Rect ScreenRect;         // screen pixels
+  Rect ParentRect;         // ScreenRect in the parent's client coordinates
+  bool Visible = false;
+  bool Enabled = false;
+  bool Unicode = false;
+};
+
+TWindowData GetWindowData(HWND hwnd);
+
+// The text the window itself reports (WM_GETTEXT), each of the two messages
+// bounded by 200 ms; empty for a hung, vanished or silent window.
+std::wstring ReadWindowText(HWND hwnd);
+
+std::wstring GetClassNameWide(HWND hwnd);
+
+// Text by the A and W messages; both bounded like ReadWindowText.
+std::string GetWindowTextAnsi(HWND hwnd);
+std::wstring GetWindowTextWide(HWND hwnd);
+
+uint32_t GetWindowProcessID(HWND hwnd);
+
+// Brings the window to the front even when another program holds the foreground;
+// true when it is the foreground window afterwards.
+bool ForceForegroundWindow(HWND hwnd);
+
+// The Ctrl state of this thread as its messages have been processed.
+bool IsCtrlKeyDown();
+
+Rect ToRect(const RECT& r);
+
+}  // namespace quilbo

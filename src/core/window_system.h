@@ -1,0 +1,30 @@
+#pragma once
+// The few rules every call to another program's window follows: handles travel
+// as 32-bit values, and anything that may block is bounded by a time-out.
+#include <windows.h>
+
+#include <cstdint>
+
+namespace quilbo {
+
+// Time-outs for messages to windows that may belong to a hung program.
+inline constexpr UINT kTextTimeoutMs = 200;
+inline constexpr UINT kQueryTimeoutMs = 700;
+inline constexpr UINT kCloseTimeoutMs = 1000;
+
+// Window handles are 32-bit values on every Windows; 64-bit Windows sign-extends them.
+inline uint32_t HandleValue(HWND hwnd) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd));
+}
+inline HWND HandleFromValue(uint32_t value) {
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(value)));
+}
+
+// SendMessageTimeout with SMTO_ABORTIFHUNG and 700 ms; 0 when the send fails or times out.
+LRESULT SendMessageWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The same send with a caller's time-out; false when it failed or timed out.
+bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                    DWORD_PTR* result);
+
+}  // namespace quilbo

@@ -1,0 +1,32 @@
+#pragma once
+// The text forms in which window values are shown everywhere in the program:
+// handles in decimal, IDs as "1234 ($4D2)", rectangles, positions, sizes, flags.
+#include <cstdint>
+#include <string>
+
+namespace quilbo {
+
+enum class Language { German, English };
+
+struct Rect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// "1234 ($4D2)": decimal, then upper-case hex without leading zeros.
+std::string FormatId(uint32_t id);
+// "(10, 20, 310, 220)"
+std::string FormatRect(const Rect& r);
+// "(10, 20)" from Left and Top
+std::string FormatPosition(const Rect& r);
+// "300 x 200" from Right - Left and Bottom - Top
+std::string FormatSize(const Rect& r);
+// Language-neutral "True" / "False".
+std::string BoolToText(bool value);
+// "Ja"/"Nein" or "Yes"/"No" in the interface language.
+std::string YesNoText(bool value, Language language);
+
+}  // namespace quilbo

@@ -1,0 +1,43 @@
+#include "portable/text_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace quilbo {
+namespace {
+
+TEST(TextForms, IdsShowDecimalThenUpperCaseHexWithoutLeadingZeros) {
+  EXPECT_EQ(FormatId(1234), "1234 ($4D2)");
+  EXPECT_EQ(FormatId(255), "255 ($FF)");
+  EXPECT_EQ(FormatId(0), "0 ($0)");
+  // IDs are unsigned: the top bit must not turn into a minus sign.
+  EXPECT_EQ(FormatId(0xFFFFFFFFu), "4294967295 ($FFFFFFFF)");
+}
+
+TEST(TextForms, RectanglePositionAndSize) {
+  Rect r{10, 20, 310, 220};
+  EXPECT_EQ(FormatRect(r), "(10, 20, 310, 220)");
+  EXPECT_EQ(FormatPosition(r), "(10, 20)");
+  EXPECT_EQ(FormatSize(r), "300 x 200");
+
+  Rect offScreen{-32000, -32000, -31840, -31972};  // a minimised window's rectangle
+  EXPECT_EQ(FormatRect(offScreen), "(-32000, -32000, -31840, -31972)");
+  EXPECT_EQ(FormatSize(offScreen), "160 x 28");
+
+  constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+  EXPECT_EQ(FormatSize(Rect{lo, lo, hi, hi}), "4294967295 x 4294967295");
+}
+
+TEST(TextForms, FlagsInBothForms) {
+  EXPECT_EQ(BoolToText(true), "True");
+  EXPECT_EQ(BoolToText(false), "False");
+  EXPECT_EQ(YesNoText(true, Language::German), "Ja");
+  EXPECT_EQ(YesNoText(false, Language::German), "Nein");
+  EXPECT_EQ(YesNoText(true, Language::English), "Yes");
+  EXPECT_EQ(YesNoText(false, Language::English), "No");
+}
+
+}  // namespace
+}  // namespace quilbo

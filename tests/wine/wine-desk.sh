@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Wine test desk: a private Xvfb display, a private Wine prefix and one
+# persistent wineserver, shared by every Windows test of a run.
+#   wine-desk.sh start DIR   start (or reuse) the desk whose state lives in DIR
+#   wine-desk.sh stop DIR    shut it down
+#   wine-desk.sh env DIR     print the environment a program on the desk needs
+set -euo pipefail
+
+action=${1:?usage: wine-desk.sh start|stop|env DIR}
+dir=${2:?usage: wine-desk.sh start|stop|env DIR}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+
+desk_env() {
+  local display
+  display=$(cat "$dir/display" 2>/dev/null || echo ":0")
+  echo "export DISPLAY=$display"
+  echo "export WINEPREFIX=$dir/prefix"
+  echo "export WINEDEBUG=-all"
+  echo "export WINEDLLOVERRIDES=mscoree="
+  echo "export LANG=C.UTF-8"
+  echo "export TZ=UTC"
+}
+
+xvfb_alive() {
+  [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null
+}
+
+start() {
+  if ! xvfb_alive; then
+    local n
+    for n in $(seq 90 189); do
+      [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+    done
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -ac >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    echo ":$n" >"$dir/display"
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    [ -e "/tmp/.X11-unix/X$n" ] || { echo "wine-desk: Xvfb did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+  fi
+  eval "$(desk_env)"
+  mkdir -p "$WINEPREFIX"
+  # A persistent server keeps the prefix warm between test programs.
+  wineserver -p
+  if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$dir/booted" ]; then
+    echo "wine-desk: preparing the Wine prefix (first start takes a while)"
+    wine wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; exit 1; }
+    touch "$dir/booted"
+  fi
+  echo "wine-desk: running on $DISPLAY with prefix $WINEPREFIX"
+}
+
+stop() {
+  if [ -d "$dir/prefix" ]; then
+    eval "$(desk_env)"
+    wineserver -k 2>/dev/null || true
+    timeout 20 wineserver -w 2>/dev/null || true
+  fi
+  if xvfb_alive; then
+    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+  fi
+  rm -f "$dir/xvfb.pid"
+}
+
+case "$action" in
+  start) start ;;
+  stop) stop ;;
+  env) desk_env ;;
+  *) echo "usage: wine-desk.sh start|stop|env DIR" >&2; exit 1 ;;
+esac
