@@ -98,6 +98,12 @@ std::vector<std::wstring> CommandLineParameters() {
 
 bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
                     bool sendParameters, bool sessionLocal) {
+  return AlreadyRunning(name, mainFormClass, sendParameters, sessionLocal, CommandLineParameters());
+}
+
+bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
+                    bool sendParameters, bool sessionLocal,
+                    const std::vector<std::wstring>& parameters) {
   if (g_instanceBlock) throw std::logic_error("Do not call AlreadyRunning more than once!");
 
   std::wstring blockName = name;
@@ -113,7 +119,6 @@ bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
     return false;
   }
 
-  auto parameters = CommandLineParameters();
   if (sendParameters && !mainFormClass.empty() && !parameters.empty())
     SendParametersToFirstInstance(*firstThread, mainFormClass, parameters);
   return true;

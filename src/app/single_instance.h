@@ -50,6 +50,10 @@ using ParameterHandler = std::function<void(const std::wstring&)>;
 // parameters when there are any). Call once, before any window exists.
 bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
                     bool sendParameters, bool sessionLocal);
+// The same with the parameters to hand over given instead of this process's own.
+bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
+                    bool sendParameters, bool sessionLocal,
+                    const std::vector<std::wstring>& parameters);
 
 // The parameters of this process, ParamStr(1) .. ParamStr(ParamCount).
 std::vector<std::wstring> CommandLineParameters();

@@ -1,0 +1,54 @@
+#pragma once
+// Starting our own Windows programs from a test: the fixture program, whose
+// windows the tests inspect, and any program whose output and exit code count.
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "win/handles.h"
+
+namespace quilbo::test {
+
+// The folder of the running test program; the other programs sit beside it.
+std::wstring BinDir();
+
+// The fixture program, running until this object goes. It publishes its
+// windows by name (see tests/fixtures/README.md).
+class FixtureProcess {
+ public:
+  explicit FixtureProcess(const std::wstring& arguments = L"");
+  FixtureProcess(const FixtureProcess&) = delete;
+  FixtureProcess& operator=(const FixtureProcess&) = delete;
+  ~FixtureProcess();
+
+  // The published window; a test that asks for a name the fixture lacks fails.
+  HWND Window(const std::string& name) const;
+  DWORD ProcessId() const { return processId_; }
+  const std::wstring& ExePath() const { return exePath_; }
+
+ private:
+  std::wstring exePath_;
+  win::UniqueHandle process_;
+  win::UniqueHandle stdinWrite_;
+  DWORD processId_ = 0;
+  std::map<std::string, HWND> windows_;
+};
+
+struct RunResult {
+  DWORD exitCode = 0;
+  std::string out;
+  std::string err;
+  double elapsedMs = 0;
+  bool timedOut = false;
+};
+
+// Runs a program to its end (or kills it after timeoutMs) and collects what it wrote.
+RunResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
+                     DWORD timeoutMs = 30000);
+
+// Starts a program without waiting; the handle ends it.
+win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
+                               DWORD* processId = nullptr);
+
+}  // namespace quilbo::test
