@@ -581,6 +581,7 @@ private:
     void store(Loc& l, Operand v, const Token& at) {
         if (l.readOnly) errorAt(at, "Left side cannot be assigned to");
         if (l.m == Loc::M::Value || l.m == Loc::M::None) errorAt(at, "Left side cannot be assigned to");
+        if (!assignable(l.type, v)) errorAt(at, "Incompatible types: '" + l.type->name + "' and '" + v.type->name + "'");
         v = convert(std::move(v), l.type);
         bool m = managed(l.type);
         bool agg = isAggregateKind(l.type->kind);
@@ -1975,7 +1976,7 @@ private:
         lastPos_ = p;
         int pi = static_cast<int>(prog_->positions.size() - 1);
         prog_->lineRecords.push_back(pi);
-        curPos_ = -1;
+        curPos_ = pi;  // run-time errors point at the statement they happen in
         emit(Op::LINE, static_cast<int>(prog_->lineRecords.size() - 1));
     }
     void statementList(std::initializer_list<Tok> enders) {

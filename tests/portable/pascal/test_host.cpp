@@ -39,6 +39,7 @@ ScriptRun runScript(const std::string& source, const RunOptions& options) {
     for (auto& name : hostFunctionNames())
         if (name != "Writeln" && name != "ShowMessage") rt.registerFunction(name, zero);
     rt.registerFunction("GetWinText", [](CallContext& c) { c.setResult(std::string()); });
+    if (options.setup) options.setup(rt);
     run.result = rt.run();
     return run;
 }

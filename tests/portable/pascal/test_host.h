@@ -4,6 +4,7 @@
 
 #include "engine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct RunOptions {
     IncludeCallback include;
     RunLimits limits;
     bool rewriteNil = true;
+    // Runs after the default stubs are registered: override them here.
+    std::function<void(Runtime&)> setup;
 };
 
 // Compiles with the host unit and runs with stubbed window functions:
