@@ -106,7 +106,7 @@ const std::pair<const char*, int> kMessages[] = {
 
 }  // namespace
 
-void declareHostUnit(UnitBuilder& unit) {
+void declareHostUnit(UnitBuilder& unit, bool messageConstants) {
     unit.addDeclarations(
         "type\n"
         "  HWND = Integer;\n"
@@ -119,8 +119,9 @@ void declareHostUnit(UnitBuilder& unit) {
     const char* ids[] = {"ID_OK", "ID_CANCEL", "ID_ABORT", "ID_RETRY", "ID_IGNORE", "ID_YES", "ID_NO"};
     for (int i = 0; i < 7; ++i) consts += "  " + std::string(ids[i]) + " = Cardinal(" + std::to_string(i + 1) + ");\n";
     consts += "  _n_ = '';\n";
-    for (auto& [name, value] : kMessages)
-        consts += "  " + std::string(name) + " = LongWord(" + std::to_string(value) + ");\n";
+    if (messageConstants)
+        for (auto& [name, value] : kMessages)
+            consts += "  " + std::string(name) + " = LongWord(" + std::to_string(value) + ");\n";
     unit.addDeclarations(consts);
 }
 

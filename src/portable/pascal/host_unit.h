@@ -11,8 +11,9 @@
 namespace quilbo::pascal {
 
 // Declares the host's types, the fourteen functions (without implementations:
-// register them on the Runtime) and the constants.
-void declareHostUnit(UnitBuilder& unit);
+// register them on the Runtime) and the constants. The 216 window-message
+// constants can be left out where compile time matters more (fuzzing).
+void declareHostUnit(UnitBuilder& unit, bool messageConstants = true);
 
 // Names of the functions declareHostUnit declares, in declaration order.
 const std::vector<std::string>& hostFunctionNames();

@@ -1,0 +1,53 @@
+// libFuzzer target: arbitrary text is compiled with the host's unit and, when
+// it compiles, run with a step budget. Every outcome must be a message or a
+// run result: no crash, no hang, no leak.
+#include "engine.h"
+#include "host_unit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quilbo::pascal;
+    if (size > 64 * 1024) return 0;
+    std::string source(reinterpret_cast<const char*>(data), size);
+    CompileOptions options;
+    options.include = [](const std::string&, const std::string& name) -> std::optional<std::string> {
+        if (name == "lib.inc") return std::string("function Twice(x: Integer): Integer; begin Result := 2 * x; end;");
+        if (name == "self.inc") return std::string("{$I self.inc}");
+        return std::nullopt;
+    };
+    options.units = [](const std::string& unit, UnitBuilder& b) {
+        if (unit != "SYSTEM") return false;
+        declareHostUnit(b, false);  // message constants are tested elsewhere and slow each input down
+        return true;
+    };
+    CompileResult compiled = compile(source, options);
+    for (auto& m : compiled.messages) (void)m.format();
+    if (!compiled.ok()) return 0;
+
+    Runtime runtime(compiled.program);
+    RunLimits limits;
+    limits.maxSteps = 5000;
+    limits.maxStringLength = 4096;
+    limits.maxArrayLength = 4096;
+    limits.realSleep = false;
+    runtime.setLimits(limits);
+    for (auto& name : hostFunctionNames()) {
+        runtime.registerFunction(name, [](CallContext& c) {
+            for (std::size_t i = 0; i < c.argCount(); ++i) {
+                switch (c.argType(i)) {
+                case ArgType::Integer: (void)c.intArg(i); break;
+                case ArgType::String: case ArgType::PChar: (void)c.stringArg(i); (void)c.isNilArg(i); break;
+                default: break;
+                }
+            }
+            if (c.argCount() > 1 && c.argType(1) == ArgType::Integer && c.intArg(1) < 0) c.fail("Range check error");
+            c.setResult(std::int64_t{1});
+        });
+    }
+    RunResult r = runtime.run();
+    if (r.status == RunStatus::Error) (void)r.error.format();
+    return 0;
+}
