@@ -361,6 +361,14 @@ inline void setManaged(Value& dst, Value v) {
     dst = v;
     release(old);
 }
+// No std::string may live in the dispatch loop's scopes: threaded jumps
+// would leave them without running their destructors.
+Value concat(std::string_view a, std::string_view b) {
+    std::string r;
+    r.reserve(a.size() + b.size());
+    r.append(a).append(b);
+    return makeStr(std::move(r));
+}
 inline int strCompare(Value a, Value b) {
     int c = strOf(a).compare(strOf(b));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -374,45 +382,58 @@ void Runtime::State::loop() {
     const Instr* pc = F->pc;
     const Value* globals = stack;
     (void)globals;
-    for (;;) {
-        switch (pc->op) {
-        case Op::NOP: break;
-        case Op::MOV: R_A = R_B; break;
-        case Op::LDI: R_A.i = pc->b; break;
-        case Op::LDK64: R_A.i = prog->k.ints[pc->b]; break;
-        case Op::LDF: R_A.d = prog->k.floats[pc->b]; break;
-        case Op::LDS: {
+    // Direct threading: each operation jumps straight to the next one's code.
+    static const void* const kLabels[] = {
+#define QP_OP(name) &&L_##name,
+#include "opcodes.inc"
+#undef QP_OP
+    };
+#define DISPATCH() goto* kLabels[static_cast<int>(pc->op)]
+#define NEXT()  \
+    do {        \
+        ++pc;   \
+        DISPATCH(); \
+    } while (0)
+    DISPATCH();
+    {
+        {
+        L_NOP: NEXT();
+        L_MOV: R_A = R_B; NEXT();
+        L_LDI: R_A.i = pc->b; NEXT();
+        L_LDK64: R_A.i = prog->k.ints[pc->b]; NEXT();
+        L_LDF: R_A.d = prog->k.floats[pc->b]; NEXT();
+        L_LDS: {
             Value v = strings[pc->b];
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::MOVM: {
+        L_MOVM: {
             Value v = R_B;
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::MOVE: {
+        L_MOVE: {
             Value v = R_B;
-            if (pc->a == pc->b) break;
+            if (pc->a == pc->b) NEXT();
             R_B.o = nullptr;
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::CLR: {
+        L_CLR: {
             Value v = R_A;
             R_A.o = nullptr;
             release(v);
-            break;
+            NEXT();
         }
-        case Op::DCOPY: {
+        L_DCOPY: {
             Value v;
             v.g = R_B.g ? copyAggregate(R_B.g) : nullptr;
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::CVT: {
+        L_CVT: {
             std::int64_t v = R_B.i;
             switch (pc->x) {
             case 0: v = static_cast<std::int8_t>(v); break;
@@ -424,13 +445,13 @@ void Runtime::State::loop() {
             default: v = v != 0; break;
             }
             R_A.i = v;
-            break;
+            NEXT();
         }
-        case Op::I2F: R_A.d = static_cast<double>(R_B.i); break;
-        case Op::ADD: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(R_C.i))); break;
-        case Op::SUB: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) - static_cast<std::uint64_t>(R_C.i))); break;
-        case Op::MUL: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) * static_cast<std::uint64_t>(R_C.i))); break;
-        case Op::DIV: case Op::MOD: case Op::DIV64: case Op::MOD64: {
+        L_I2F: R_A.d = static_cast<double>(R_B.i); NEXT();
+        L_ADD: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(R_C.i))); NEXT();
+        L_SUB: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) - static_cast<std::uint64_t>(R_C.i))); NEXT();
+        L_MUL: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) * static_cast<std::uint64_t>(R_C.i))); NEXT();
+        L_DIV: L_MOD: L_DIV64: L_MOD64: {
             std::int64_t b = R_B.i, c = R_C.i;
             if (c == 0) FAIL(ErrorCode::DivisionByZero, "Division by zero");
             std::int64_t r;
@@ -438,140 +459,137 @@ void Runtime::State::loop() {
             if (c == -1) r = isDiv ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(b)) : 0;
             else r = isDiv ? b / c : b % c;
             R_A.i = (pc->op == Op::DIV || pc->op == Op::MOD) ? w32(r) : r;
-            break;
+            NEXT();
         }
-        case Op::NEG: R_A.i = w32(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(R_B.i))); break;
-        case Op::ADD64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(R_C.i)); break;
-        case Op::SUB64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) - static_cast<std::uint64_t>(R_C.i)); break;
-        case Op::MUL64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) * static_cast<std::uint64_t>(R_C.i)); break;
-        case Op::NEG64: R_A.i = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(R_B.i)); break;
-        case Op::ADDK: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(static_cast<std::int64_t>(pc->c)))); break;
-        case Op::ADDK64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(static_cast<std::int64_t>(pc->c))); break;
-        case Op::AND: R_A.i = R_B.i & R_C.i; break;
-        case Op::OR: R_A.i = R_B.i | R_C.i; break;
-        case Op::XOR: R_A.i = R_B.i ^ R_C.i; break;
-        case Op::NOT: R_A.i = ~R_B.i; break;
-        case Op::BNOT: R_A.i = R_B.i == 0; break;
-        case Op::SHL: R_A.i = static_cast<std::int32_t>(static_cast<std::uint32_t>(R_B.i) << (R_C.i & 31)); break;
-        case Op::SHR: R_A.i = static_cast<std::int64_t>(static_cast<std::uint32_t>(R_B.i) >> (R_C.i & 31)); break;
-        case Op::SHL64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) << (R_C.i & 63)); break;
-        case Op::SHR64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) >> (R_C.i & 63)); break;
-        case Op::FADD: R_A.d = R_B.d + R_C.d; break;
-        case Op::FSUB: R_A.d = R_B.d - R_C.d; break;
-        case Op::FMUL: R_A.d = R_B.d * R_C.d; break;
-        case Op::FDIV:
+        L_NEG: R_A.i = w32(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(R_B.i))); NEXT();
+        L_ADD64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(R_C.i)); NEXT();
+        L_SUB64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) - static_cast<std::uint64_t>(R_C.i)); NEXT();
+        L_MUL64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) * static_cast<std::uint64_t>(R_C.i)); NEXT();
+        L_NEG64: R_A.i = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(R_B.i)); NEXT();
+        L_ADDK: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(static_cast<std::int64_t>(pc->c)))); NEXT();
+        L_ADDK64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(static_cast<std::int64_t>(pc->c))); NEXT();
+        L_AND: R_A.i = R_B.i & R_C.i; NEXT();
+        L_OR: R_A.i = R_B.i | R_C.i; NEXT();
+        L_XOR: R_A.i = R_B.i ^ R_C.i; NEXT();
+        L_NOT: R_A.i = ~R_B.i; NEXT();
+        L_BNOT: R_A.i = R_B.i == 0; NEXT();
+        L_SHL: R_A.i = static_cast<std::int32_t>(static_cast<std::uint32_t>(R_B.i) << (R_C.i & 31)); NEXT();
+        L_SHR: R_A.i = static_cast<std::int64_t>(static_cast<std::uint32_t>(R_B.i) >> (R_C.i & 31)); NEXT();
+        L_SHL64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) << (R_C.i & 63)); NEXT();
+        L_SHR64: R_A.i = static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) >> (R_C.i & 63)); NEXT();
+        L_FADD: R_A.d = R_B.d + R_C.d; NEXT();
+        L_FSUB: R_A.d = R_B.d - R_C.d; NEXT();
+        L_FMUL: R_A.d = R_B.d * R_C.d; NEXT();
+        L_FDIV:
             if (R_C.d == 0) FAIL(ErrorCode::DivisionByZero, "Floating point division by zero");
             R_A.d = R_B.d / R_C.d;
-            break;
-        case Op::FNEG: R_A.d = -R_B.d; break;
-        case Op::EQ: R_A.i = R_B.i == R_C.i; break;
-        case Op::NE: R_A.i = R_B.i != R_C.i; break;
-        case Op::LT: R_A.i = R_B.i < R_C.i; break;
-        case Op::LE: R_A.i = R_B.i <= R_C.i; break;
-        case Op::GT: R_A.i = R_B.i > R_C.i; break;
-        case Op::GE: R_A.i = R_B.i >= R_C.i; break;
-        case Op::EQK: R_A.i = R_B.i == pc->c; break;
-        case Op::NEK: R_A.i = R_B.i != pc->c; break;
-        case Op::LTK: R_A.i = R_B.i < pc->c; break;
-        case Op::LEK: R_A.i = R_B.i <= pc->c; break;
-        case Op::GTK: R_A.i = R_B.i > pc->c; break;
-        case Op::GEK: R_A.i = R_B.i >= pc->c; break;
-        case Op::FEQ: R_A.i = R_B.d == R_C.d; break;
-        case Op::FNE: R_A.i = R_B.d != R_C.d; break;
-        case Op::FLT: R_A.i = R_B.d < R_C.d; break;
-        case Op::FLE: R_A.i = R_B.d <= R_C.d; break;
-        case Op::FGT: R_A.i = R_B.d > R_C.d; break;
-        case Op::FGE: R_A.i = R_B.d >= R_C.d; break;
-        case Op::SEQ: R_A.i = strOf(R_B) == strOf(R_C); break;
-        case Op::SNE: R_A.i = strOf(R_B) != strOf(R_C); break;
-        case Op::SLT: R_A.i = strCompare(R_B, R_C) < 0; break;
-        case Op::SLE: R_A.i = strCompare(R_B, R_C) <= 0; break;
-        case Op::SGT: R_A.i = strCompare(R_B, R_C) > 0; break;
-        case Op::SGE: R_A.i = strCompare(R_B, R_C) >= 0; break;
-        case Op::JMP: pc = P->code.data() + pc->a; continue;
-        case Op::JMPB:
+            NEXT();
+        L_FNEG: R_A.d = -R_B.d; NEXT();
+        L_EQ: R_A.i = R_B.i == R_C.i; NEXT();
+        L_NE: R_A.i = R_B.i != R_C.i; NEXT();
+        L_LT: R_A.i = R_B.i < R_C.i; NEXT();
+        L_LE: R_A.i = R_B.i <= R_C.i; NEXT();
+        L_GT: R_A.i = R_B.i > R_C.i; NEXT();
+        L_GE: R_A.i = R_B.i >= R_C.i; NEXT();
+        L_EQK: R_A.i = R_B.i == pc->c; NEXT();
+        L_NEK: R_A.i = R_B.i != pc->c; NEXT();
+        L_LTK: R_A.i = R_B.i < pc->c; NEXT();
+        L_LEK: R_A.i = R_B.i <= pc->c; NEXT();
+        L_GTK: R_A.i = R_B.i > pc->c; NEXT();
+        L_GEK: R_A.i = R_B.i >= pc->c; NEXT();
+        L_FEQ: R_A.i = R_B.d == R_C.d; NEXT();
+        L_FNE: R_A.i = R_B.d != R_C.d; NEXT();
+        L_FLT: R_A.i = R_B.d < R_C.d; NEXT();
+        L_FLE: R_A.i = R_B.d <= R_C.d; NEXT();
+        L_FGT: R_A.i = R_B.d > R_C.d; NEXT();
+        L_FGE: R_A.i = R_B.d >= R_C.d; NEXT();
+        L_SEQ: R_A.i = strOf(R_B) == strOf(R_C); NEXT();
+        L_SNE: R_A.i = strOf(R_B) != strOf(R_C); NEXT();
+        L_SLT: R_A.i = strCompare(R_B, R_C) < 0; NEXT();
+        L_SLE: R_A.i = strCompare(R_B, R_C) <= 0; NEXT();
+        L_SGT: R_A.i = strCompare(R_B, R_C) > 0; NEXT();
+        L_SGE: R_A.i = strCompare(R_B, R_C) >= 0; NEXT();
+        L_JMP: pc = P->code.data() + pc->a; DISPATCH();
+        L_JMPB:
             CHECK_STEP();
             pc = P->code.data() + pc->a;
-            continue;
-        case Op::JT:
+            DISPATCH();
+        L_JT:
             if (R_A.i) {
                 pc = P->code.data() + pc->b;
-                continue;
+                DISPATCH();
             }
-            break;
-        case Op::JF:
+            NEXT();
+        L_JF:
             if (!R_A.i) {
                 pc = P->code.data() + pc->b;
-                continue;
+                DISPATCH();
             }
-            break;
+            NEXT();
 #define JUMP_IF(cond)                         \
     if (cond) {                               \
         pc = P->code.data() + pc->c;          \
-        continue;                             \
+        DISPATCH();                             \
     }                                         \
-    break;
-        case Op::JEQ: JUMP_IF(R_A.i == R_B.i)
-        case Op::JNE: JUMP_IF(R_A.i != R_B.i)
-        case Op::JLT: JUMP_IF(R_A.i < R_B.i)
-        case Op::JLE: JUMP_IF(R_A.i <= R_B.i)
-        case Op::JGT: JUMP_IF(R_A.i > R_B.i)
-        case Op::JGE: JUMP_IF(R_A.i >= R_B.i)
-        case Op::JEQK: JUMP_IF(R_A.i == pc->b)
-        case Op::JNEK: JUMP_IF(R_A.i != pc->b)
-        case Op::JLTK: JUMP_IF(R_A.i < pc->b)
-        case Op::JLEK: JUMP_IF(R_A.i <= pc->b)
-        case Op::JGTK: JUMP_IF(R_A.i > pc->b)
-        case Op::JGEK: JUMP_IF(R_A.i >= pc->b)
+    NEXT();
+        L_JEQ: JUMP_IF(R_A.i == R_B.i)
+        L_JNE: JUMP_IF(R_A.i != R_B.i)
+        L_JLT: JUMP_IF(R_A.i < R_B.i)
+        L_JLE: JUMP_IF(R_A.i <= R_B.i)
+        L_JGT: JUMP_IF(R_A.i > R_B.i)
+        L_JGE: JUMP_IF(R_A.i >= R_B.i)
+        L_JEQK: JUMP_IF(R_A.i == pc->b)
+        L_JNEK: JUMP_IF(R_A.i != pc->b)
+        L_JLTK: JUMP_IF(R_A.i < pc->b)
+        L_JLEK: JUMP_IF(R_A.i <= pc->b)
+        L_JGTK: JUMP_IF(R_A.i > pc->b)
+        L_JGEK: JUMP_IF(R_A.i >= pc->b)
 #undef JUMP_IF
-        case Op::FORI:
+        L_FORI:
             if (R_A.i < R_B.i) {
                 ++R_A.i;
                 CHECK_STEP();
                 pc = P->code.data() + pc->c;
-                continue;
+                DISPATCH();
             }
-            break;
-        case Op::FORD:
+            NEXT();
+        L_FORD:
             if (R_A.i > R_B.i) {
                 --R_A.i;
                 CHECK_STEP();
                 pc = P->code.data() + pc->c;
-                continue;
+                DISPATCH();
             }
-            break;
-        case Op::LINE:
+            NEXT();
+        L_LINE:
             CHECK_STEP();
             if (lineCallback) {
                 frames.back().pc = pc;
                 lineCallback(prog->locate(prog->lineRecords[pc->a]));
             }
-            break;
-        case Op::SCAT: {
+            NEXT();
+        L_SCAT: {
             std::string_view b = strOf(R_B), c = strOf(R_C);
-            if (c.empty() && pc->a == pc->b) break;
+            if (c.empty() && pc->a == pc->b) NEXT();
             if (b.size() + c.size() > limits.maxStringLength) FAIL(ErrorCode::OutOfMemory, "Out of memory");
             // appending to an unshared string grows it in place
             if (pc->a == pc->b && R_B.s && R_B.s->refs == 1 && pc->b != pc->c) {
                 R_B.s->s.append(c);
-                break;
+                NEXT();
             }
-            std::string r;
-            r.reserve(b.size() + c.size());
-            r.append(b).append(c);
-            setManaged(R_A, makeStr(std::move(r)));
-            break;
+            setManaged(R_A, concat(b, c));
+            NEXT();
         }
-        case Op::C2S: setManaged(R_A, makeStr(std::string(1, static_cast<char>(R_B.i)))); break;
-        case Op::SLEN: R_A.i = static_cast<std::int64_t>(strOf(R_B).size()); break;
-        case Op::SIDX: {
+        L_C2S: setManaged(R_A, makeStr(std::string(1, static_cast<char>(R_B.i)))); NEXT();
+        L_SLEN: R_A.i = static_cast<std::int64_t>(strOf(R_B).size()); NEXT();
+        L_SIDX: {
             std::string_view s = strOf(R_B);
             std::int64_t i = R_C.i;
             if (i < 1 || i > static_cast<std::int64_t>(s.size())) FAIL(ErrorCode::RangeError, "Range check error");
             R_A.i = static_cast<unsigned char>(s[static_cast<std::size_t>(i - 1)]);
-            break;
+            NEXT();
         }
-        case Op::SSETCH: {
+        L_SSETCH: {
             Value* ref = R_A.ref;
             std::int64_t i = R_B.i;
             std::size_t n = ref->s ? ref->s->s.size() : 0;
@@ -582,39 +600,39 @@ void Runtime::State::loop() {
                 ref->s = copy;
             }
             ref->s->s[static_cast<std::size_t>(i - 1)] = static_cast<char>(R_C.i);
-            break;
+            NEXT();
         }
-        case Op::S2P: {
+        L_S2P: {
             Value v = R_B;
             if (v.s) addRef(v);
             else v.s = new StrObj(std::string());
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
 #define ELEM_INDEX()                                                                  \
     AggObj* g = R_B.g;                                                                \
     std::int64_t idx = g ? R_C.i - g->lo : -1;                                        \
     if (!g || idx < 0 || idx >= static_cast<std::int64_t>(g->count))                  \
         FAIL(ErrorCode::RangeError, "Range check error");
-        case Op::LDEL: {
+        L_LDEL: {
             ELEM_INDEX();
             R_A = g->elems()[idx];
-            break;
+            NEXT();
         }
-        case Op::LDELM: {
+        L_LDELM: {
             ELEM_INDEX();
             Value v = g->elems()[idx];
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::ADDREL: {
+        L_ADDREL: {
             ELEM_INDEX();
             R_A.ref = &g->elems()[idx];
-            break;
+            NEXT();
         }
 #undef ELEM_INDEX
-        case Op::STEL: case Op::STELM: {
+        L_STEL: L_STELM: {
             AggObj* g = R_A.g;
             std::int64_t idx = g ? R_B.i - g->lo : -1;
             if (!g || idx < 0 || idx >= static_cast<std::int64_t>(g->count))
@@ -626,61 +644,61 @@ void Runtime::State::loop() {
                 R_C.o = nullptr;
                 setManaged(g->elems()[idx], v);
             }
-            break;
+            NEXT();
         }
-        case Op::LDFLD: R_A = R_B.g->elems()[pc->c]; break;
-        case Op::LDFLDM: {
+        L_LDFLD: R_A = R_B.g->elems()[pc->c]; NEXT();
+        L_LDFLDM: {
             Value v = R_B.g->elems()[pc->c];
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::STFLD: R_A.g->elems()[pc->b] = R_C; break;
-        case Op::STFLDM: {
+        L_STFLD: R_A.g->elems()[pc->b] = R_C; NEXT();
+        L_STFLDM: {
             Value v = R_C;
             R_C.o = nullptr;
             setManaged(R_A.g->elems()[pc->b], v);
-            break;
+            NEXT();
         }
-        case Op::ADDRFLD: R_A.ref = &R_B.g->elems()[pc->c]; break;
-        case Op::ALEN: R_A.i = R_B.g ? R_B.g->count : 0; break;
-        case Op::ADDR: R_A.ref = &R_B; break;
-        case Op::ADDRG: R_A.ref = &stack[pc->b]; break;
-        case Op::ADDRUP: {
+        L_ADDRFLD: R_A.ref = &R_B.g->elems()[pc->c]; NEXT();
+        L_ALEN: R_A.i = R_B.g ? R_B.g->count : 0; NEXT();
+        L_ADDR: R_A.ref = &R_B; NEXT();
+        L_ADDRG: R_A.ref = &stack[pc->b]; NEXT();
+        L_ADDRUP: {
             std::size_t f = frames.size() - 1;
             for (int k = 0; k < pc->b; ++k) f = static_cast<std::size_t>(frames[f].staticLink);
             R_A.ref = &frames[f].base[pc->c];
-            break;
+            NEXT();
         }
-        case Op::LDIND: R_A = *R_B.ref; break;
-        case Op::LDINDM: {
+        L_LDIND: R_A = *R_B.ref; NEXT();
+        L_LDINDM: {
             Value v = *R_B.ref;
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::STIND: *R_A.ref = R_B; break;
-        case Op::STINDM: {
+        L_STIND: *R_A.ref = R_B; NEXT();
+        L_STINDM: {
             Value v = R_B;
             R_B.o = nullptr;
             setManaged(*R_A.ref, v);
-            break;
+            NEXT();
         }
-        case Op::GETG: R_A = stack[pc->b]; break;
-        case Op::GETGM: {
+        L_GETG: R_A = stack[pc->b]; NEXT();
+        L_GETGM: {
             Value v = stack[pc->b];
             addRef(v);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::SETG: stack[pc->a] = R_B; break;
-        case Op::SETGM: {
+        L_SETG: stack[pc->a] = R_B; NEXT();
+        L_SETGM: {
             Value v = R_B;
             R_B.o = nullptr;
             setManaged(stack[pc->a], v);
-            break;
+            NEXT();
         }
-        case Op::CALL: {
+        L_CALL: {
             const Proc* callee = prog->procs[pc->b].get();
             Value* nb = R + P->frameSize;
             if (frames.size() >= kMaxFrames || nb + callee->frameSize > stack + kStackSlots)
@@ -706,9 +724,9 @@ void Runtime::State::loop() {
             P = callee;
             R = nb;
             pc = P->code.data();
-            continue;
+            DISPATCH();
         }
-        case Op::RET: {
+        L_RET: {
             Value res{};
             bool hasResult = P->result != nullptr;
             if (hasResult) {
@@ -731,9 +749,9 @@ void Runtime::State::loop() {
                 if (managedResult) setManaged(R[dst], res);
                 else R[dst] = res;
             }
-            continue;
+            DISPATCH();
         }
-        case Op::CALLN: case Op::CALLX: case Op::CALLB: case Op::CALLM: {
+        L_CALLN: L_CALLX: L_CALLB: L_CALLM: {
             F->pc = pc;
             const auto& args = P->argLists[pc->c];
             try {
@@ -746,35 +764,35 @@ void Runtime::State::loop() {
             } catch (const ScriptError& e) {
                 throw RtError{ErrorCode::Exception, e.what()};
             }
-            break;
+            NEXT();
         }
-        case Op::INSET: {
+        L_INSET: {
             std::int64_t v = R_B.i;
             const auto& set = prog->k.sets[pc->c];
             R_A.i = v >= 0 && v < 256 && ((set[v / 64] >> (v % 64)) & 1);
-            break;
+            NEXT();
         }
-        case Op::INMASK: {
+        L_INMASK: {
             std::int64_t v = R_B.i;
             R_A.i = v >= 0 && v < 64 && ((static_cast<std::uint64_t>(R_C.i) >> v) & 1);
-            break;
+            NEXT();
         }
-        case Op::TRY:
+        L_TRY:
             handlers.push_back(Handler{frames.size() - 1, pc->a, pc->x == 1, pc->b});
-            break;
-        case Op::POPTRY: handlers.pop_back(); break;
-        case Op::RAISE: {
+            NEXT();
+        L_POPTRY: handlers.pop_back(); NEXT();
+        L_RAISE: {
             Value v = R_A;
             R_A.o = nullptr;
             F->pc = pc;
             if (!v.obj) throw RtError{ErrorCode::NilObject, "Access violation: raise of a nil object"};
             throw Thrown{v.obj};
         }
-        case Op::GETEXC:
+        L_GETEXC:
             setManaged(R_A, inflight);
             inflight.o = nullptr;
-            break;
-        case Op::ENDFIN: {
+            NEXT();
+        L_ENDFIN: {
             std::int64_t p = R_A.i;
             if (p == -1) {
                 Value e = R[pc->a + 1];
@@ -786,26 +804,27 @@ void Runtime::State::loop() {
             if (p > 0) {
                 R_A.i = 0;
                 pc = P->code.data() + p;
-                continue;
+                DISPATCH();
             }
-            break;
+            NEXT();
         }
-        case Op::ISCLASS: R_A.i = R_B.obj && R_B.obj->cls->inheritsFrom(prog->k.classes[pc->c]); break;
-        case Op::NEWOBJ: {
+        L_ISCLASS: R_A.i = R_B.obj && R_B.obj->cls->inheritsFrom(prog->k.classes[pc->c]); NEXT();
+        L_NEWOBJ: {
             Value v;
             v.obj = new ObjInst(prog->k.classes[pc->b]);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
-        case Op::NEWAGG: {
+        L_NEWAGG: {
             Value v;
             v.g = newAggregate(prog->k.types[pc->b]);
             setManaged(R_A, v);
-            break;
+            NEXT();
         }
         }
-        ++pc;
     }
+#undef DISPATCH
+#undef NEXT
 }
 
 // ---------------------------------------------------------------- natives
