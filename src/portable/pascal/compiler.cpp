@@ -817,7 +817,8 @@ private:
         case Tok::Gt: idx = 4; break;
         default: idx = 5; break;
         }
-        if (isStr(lt) || isStr(rt)) {
+        bool pcharNil = (lt->kind == Kind::PChar && rt->kind == Kind::Nil) || (lt->kind == Kind::Nil && rt->kind == Kind::PChar);
+        if ((isStr(lt) || isStr(rt)) && !pcharNil) {
             l = convert(std::move(l), tString);
             r = convert(std::move(r), tString);
             if (l.isConst() && r.isConst()) return cmpResult(l.cv.s.compare(r.cv.s));
@@ -844,10 +845,10 @@ private:
             return regOp(tBoolean, t, true, false);
         }
         bool ordinal = sameOrdinalFamily(lt, rt);
-        bool refs = (lt->kind == Kind::Class || lt->kind == Kind::Nil || lt->kind == Kind::Pointer ||
-                     lt->kind == Kind::DynArray) &&
-                    (rt->kind == Kind::Class || rt->kind == Kind::Nil || rt->kind == Kind::Pointer ||
-                     rt->kind == Kind::DynArray);
+        bool refs = pcharNil || ((lt->kind == Kind::Class || lt->kind == Kind::Nil || lt->kind == Kind::Pointer ||
+                                  lt->kind == Kind::DynArray) &&
+                                 (rt->kind == Kind::Class || rt->kind == Kind::Nil || rt->kind == Kind::Pointer ||
+                                  rt->kind == Kind::DynArray));
         bool sets = lt->kind == Kind::Set && rt->kind == Kind::Set && (k == Tok::Eq || k == Tok::Ne);
         if (!ordinal && !refs && !sets) errorAt(at, "Incompatible types: '" + lt->name + "' and '" + rt->name + "'");
         if (refs && k != Tok::Eq && k != Tok::Ne) errorAt(at, "Operator not applicable to this operand type");

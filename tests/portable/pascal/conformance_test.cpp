@@ -49,6 +49,8 @@ std::vector<Case> loadCases() {
     return cases;
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.file << ".cases:" << c.line << " " << c.name; }
+
 class Conformance : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Conformance, PrintsExpectedOutput) {
