@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // <windows.h> defines `pascal` as a calling-convention macro, which would
@@ -221,5 +223,52 @@ public:
     void setResult(const char* v) { setResult(std::string(v)); }
     [[noreturn]] void fail(const std::string& text) { throw ScriptError(text); }
 };
+
+// Adapts a plain C++ callable to a NativeFunction: each parameter is read as
+// its C++ type (integers, bool, double, std::string, std::optional<std::string>
+// for a PChar that may be nil, HostObject), the return value becomes the result.
+//   runtime.registerFunction("SetWinText", direct([](std::int32_t wnd, std::string text) { ... return true; }));
+namespace detail {
+template <class T>
+inline constexpr bool kUnsupported = false;
+
+template <class T>
+T argAs(CallContext& c, std::size_t i) {
+    if constexpr (std::is_same_v<T, bool>) return c.intArg(i) != 0;
+    else if constexpr (std::is_integral_v<T>) return static_cast<T>(c.intArg(i));
+    else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(c.floatArg(i));
+    else if constexpr (std::is_same_v<T, std::string>) return c.stringArg(i);
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+        return c.isNilArg(i) ? std::optional<std::string>() : std::optional<std::string>(c.stringArg(i));
+    else if constexpr (std::is_same_v<T, HostObject>) return c.objectArg(i);
+    else static_assert(kUnsupported<T>, "parameter type has no script equivalent");
+}
+
+template <class R>
+void setResultFrom(CallContext& c, R&& r) {
+    using T = std::decay_t<R>;
+    if constexpr (std::is_same_v<T, bool>) c.setResult(r);
+    else if constexpr (std::is_integral_v<T>) c.setResult(static_cast<std::int64_t>(r));
+    else if constexpr (std::is_floating_point_v<T>) c.setResult(static_cast<double>(r));
+    else c.setResult(std::string(std::forward<R>(r)));
+}
+
+template <class R, class... A, std::size_t... I>
+void invoke(const std::function<R(A...)>& f, CallContext& c, std::index_sequence<I...>) {
+    if (c.argCount() != sizeof...(A)) c.fail("Native function called with the wrong number of arguments");
+    if constexpr (std::is_void_v<R>) f(argAs<std::decay_t<A>>(c, I)...);
+    else setResultFrom(c, f(argAs<std::decay_t<A>>(c, I)...));
+}
+
+template <class R, class... A>
+NativeFunction wrap(std::function<R(A...)> f) {
+    return [f = std::move(f)](CallContext& c) { invoke(f, c, std::index_sequence_for<A...>{}); };
+}
+}  // namespace detail
+
+template <class F>
+NativeFunction direct(F f) {
+    return detail::wrap(std::function(std::move(f)));
+}
 
 }  // namespace quilbo::pascal

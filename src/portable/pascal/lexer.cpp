@@ -108,7 +108,14 @@ void Lexer::directive(const std::string& body, int line, int col) {
     std::optional<std::string> text;
     if (include_) text = include_(files_[file], arg);
     if (!text) error(file, line, col, "Cannot find include file '" + arg + "'");
-    files_.push_back(arg);
+    // The included file is known by its name joined to the including file's
+    // folder, so that messages and nested includes refer to where it is.
+    std::string path = arg;
+    const std::string& including = files_[file];
+    bool absolute = arg[0] == '/' || arg[0] == '\\' || (arg.size() > 1 && arg[1] == ':');
+    auto cut = including.find_last_of("/\\");
+    if (!absolute && cut != std::string::npos) path = including.substr(0, cut + 1) + arg;
+    files_.push_back(path);
     stack_.push_back(Source{std::move(*text), static_cast<int>(files_.size() - 1)});
 }
 

@@ -101,6 +101,30 @@ TEST(NativeFunctions, TypedArgumentsAndResults) {
     EXPECT_EQ(out, "mixed2.52");  // a Byte result keeps its low 8 bits
 }
 
+TEST(NativeFunctions, DirectCallsTakeTypedArguments) {
+    std::vector<std::string> seen;
+    RunOptions options;
+    options.setup = [&seen](Runtime& rt) {
+        rt.registerFunction("SetWinText", direct([&seen](std::int32_t wnd, std::string text) {
+                                seen.push_back(std::to_string(wnd) + "=" + text);
+                                return wnd > 0;
+                            }));
+        rt.registerFunction("FindWindow",
+                            direct([&seen](std::optional<std::string> cls, std::optional<std::string> title) {
+                                seen.push_back(cls.value_or("<nil>") + "/" + title.value_or("<nil>"));
+                                return 7;
+                            }));
+        rt.registerFunction("FlashControl", direct([&seen](std::int64_t wnd) { seen.push_back(std::to_string(wnd)); }));
+    };
+    ScriptRun run = runScript(
+        "begin\n  if SetWinText(-2, 'no') then Writeln('wrong');\n  if SetWinText(5, 'yes') then Writeln('set');\n"
+        "  FlashControl(FindWindow(nil, 'Title'));\nend.",
+        options);
+    EXPECT_EQ(run.result.status, RunStatus::Finished) << run.result.error.format();
+    EXPECT_EQ(run.output(), "set\n");
+    EXPECT_EQ(seen, (std::vector<std::string>{"-2=no", "5=yes", "<nil>/Title", "7"}));
+}
+
 TEST(NativeFunctions, FailureBecomesACatchableScriptException) {
     RunOptions options;
     options.setup = [](Runtime& rt) {

@@ -77,7 +77,7 @@ TEST(CompileMessages, ErrorsInIncludedFilesNameThatFile) {
 
     ScriptRun bad = runScript("program X;\nbegin\n{$INCLUDE bad.inc}\nend.", options);
     ASSERT_FALSE(bad.messages.empty());
-    EXPECT_EQ(bad.messages.front().format(), "[Error] bad.inc(3:3): Unknown identifier 'Nonsense'");
+    EXPECT_EQ(bad.messages.front().format(), "[Error] C:\\scripts\\bad.inc(3:3): Unknown identifier 'Nonsense'");
 
     ScriptRun missing = runScript("begin\n  {$I none.inc}\nend.", options);
     ASSERT_FALSE(missing.messages.empty());
