@@ -66,10 +66,17 @@ int Inspect(const Arguments& args, bool json) {
     return 0;
   }
   std::string text;
+  // One line per property: control characters in a value (a multi-line edit)
+  // are written as \r, \n, \t. --json gives the exact text.
   auto row = [&text](const char* name, const std::string& value) {
     text += name;
     text += ": ";
-    text += value;
+    for (char c : value) {
+      if (c == '\r') text += "\\r";
+      else if (c == '\n') text += "\\n";
+      else if (c == '\t') text += "\\t";
+      else text += c;
+    }
     text += "\n";
   };
   row("Caption / Text", win::Narrow(v.CaptionText));

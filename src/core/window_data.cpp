@@ -64,18 +64,17 @@ std::wstring GetClassNameWide(HWND hwnd) {
 }
 
 std::string GetWindowTextAnsi(HWND hwnd) {
-  if (!hwnd) return {};
-  DWORD_PTR length = 0;
-  if (!::SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs,
-                             &length) ||
-      length == 0 || length > 64 * 1024 * 1024)
-    return {};
-  std::vector<char> buffer(length + 1, '\0');
-  if (!::SendMessageTimeoutA(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
-                             SMTO_ABORTIFHUNG, kTextTimeoutMs, nullptr))
-    return {};
-  buffer.back() = '\0';
-  return std::string(buffer.data());
+  // Read as UTF-16 and converted here: the A messages make the system convert
+  // inside the target, and under Wine an A send to a hung window is not bounded
+  // by its time-out.
+  std::wstring wide = ReadWindowText(hwnd);
+  if (wide.empty()) return {};
+  int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, nullptr);
+  std::string text(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                        nullptr, nullptr);
+  return text;
 }
 
 std::wstring GetWindowTextWide(HWND hwnd) { return ReadWindowText(hwnd); }

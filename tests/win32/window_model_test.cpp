@@ -42,7 +42,7 @@ TEST_F(WindowModel, WindowDataMatchesWhatTheWindowSystemSays) {
       {"button_disabled", L"Button", "main", true, false},
       {"dialog", L"#32770", "main", true, true},
       {"dialog_ok", L"Button", "dialog", true, true},
-      {"owned", L"QuilboFixtureOwned", "main", true, true},  // GetParent gives the owner
+      {"owned", L"QuilboFixtureOwned", "main", true, true},
       {"hidden", L"QuilboFixtureHidden", nullptr, false, true},
       {"listview_report", L"SysListView32", "main", true, true},
   };
@@ -52,7 +52,10 @@ TEST_F(WindowModel, WindowDataMatchesWhatTheWindowSystemSays) {
     TWindowData d = GetWindowData(h);
     EXPECT_EQ(d.Handle, HandleValue(h));
     EXPECT_EQ(d.ClassName, c.className);
-    EXPECT_EQ(d.ParentHandle, c.parent ? HandleValue(W(c.parent)) : 0u);
+    // An owned top-level window names its owner only when it is a pop-up.
+    LONG style = ::GetWindowLongW(h, GWL_STYLE);
+    HWND parent = c.parent && (style & (WS_CHILD | WS_POPUP)) ? W(c.parent) : nullptr;
+    EXPECT_EQ(d.ParentHandle, HandleValue(parent));
     EXPECT_EQ(d.Visible, c.visible);
     EXPECT_EQ(d.Enabled, c.enabled);
     EXPECT_TRUE(d.Unicode);
@@ -62,9 +65,9 @@ TEST_F(WindowModel, WindowDataMatchesWhatTheWindowSystemSays) {
     RECT r{};
     ASSERT_TRUE(::GetWindowRect(h, &r));
     EXPECT_EQ(d.ScreenRect, ToRect(r));
-    if (c.parent) {
+    if (parent) {
       POINT topLeft{r.left, r.top};
-      ::ScreenToClient(W(c.parent), &topLeft);
+      ::ScreenToClient(parent, &topLeft);
       EXPECT_EQ(d.ParentRect.left, topLeft.x);
       EXPECT_EQ(d.ParentRect.top, topLeft.y);
       EXPECT_EQ(d.ParentRect.right - d.ParentRect.left, r.right - r.left);

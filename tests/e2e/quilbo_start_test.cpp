@@ -1,0 +1,65 @@
+// quilbo.exe started as a user starts it: one main window of class
+// TfrmQuilbo, and a second start that ends without a window of its own.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/fixture_process.h"
+
+namespace quilbo {
+namespace {
+
+std::vector<HWND> MainWindows() {
+  std::vector<HWND> found;
+  ::EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        wchar_t cls[64] = {};
+        ::GetClassNameW(h, cls, 64);
+        if (wcscmp(cls, L"TfrmQuilbo") == 0) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND WaitForMainWindow(DWORD timeoutMs) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+    auto windows = MainWindows();
+    if (!windows.empty()) return windows.front();
+    ::Sleep(100);
+  }
+  return nullptr;
+}
+
+TEST(QuilboStart, OneInstanceWithItsMainWindowAndSecondStartsThatEnd) {
+  std::wstring exe = test::BinDir() + L"\\quilbo.exe";
+  DWORD pid = 0;
+  auto first = test::StartProgram(exe, L"", &pid);
+  HWND main = WaitForMainWindow(30000);
+  ASSERT_NE(main, nullptr) << "no window of class TfrmQuilbo";
+
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(main, caption, 64);
+  EXPECT_STREQ(caption, L" Quilbo 2008");
+  EXPECT_TRUE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(main, &owner);
+  EXPECT_EQ(owner, pid);
+
+  for (const wchar_t* args : {L"a b", L""}) {
+    auto second = test::RunProgram(exe, args, 20000);
+    EXPECT_FALSE(second.timedOut);
+    EXPECT_EQ(second.exitCode, 0u);
+    auto windows = MainWindows();
+    ASSERT_EQ(windows.size(), 1u) << "a second start must not open a window";
+    EXPECT_EQ(windows.front(), main);
+    EXPECT_EQ(::WaitForSingleObject(first.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the running instance must survive";
+  }
+
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(::WaitForSingleObject(first.get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+}  // namespace
+}  // namespace quilbo
