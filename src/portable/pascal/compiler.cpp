@@ -459,6 +459,20 @@ private:
         if (!assignable(to, o)) incompatible(to, o.type);
         Type* from = o.type;
         if (from == to) return o;
+        if (to->single && !from->single) {
+            // a Single keeps only single precision, as in Delphi
+            Operand d = convert(std::move(o), tDouble);
+            if (d.isConst()) {
+                d.cv.d = static_cast<double>(static_cast<float>(d.cv.d));
+                d.type = to;
+                return d;
+            }
+            int r = toReg(d);
+            int t = tempReg(tDouble);
+            emit(Op::F2S, t, r);
+            drop(d);
+            return regOp(to, t, true, false);
+        }
         if (o.isConst()) {
             ConstVal cv = o.cv;
             if (isFloat(to) && !isFloat(from)) cv.d = static_cast<double>(cv.i);
@@ -669,7 +683,7 @@ private:
     }
     static bool writesA(Op op) {
         switch (op) {
-        case Op::MOV: case Op::LDI: case Op::LDK64: case Op::LDF: case Op::CVT: case Op::I2F:
+        case Op::MOV: case Op::LDI: case Op::LDK64: case Op::LDF: case Op::CVT: case Op::I2F: case Op::F2S:
         case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::NEG:
         case Op::ADD64: case Op::SUB64: case Op::MUL64: case Op::DIV64: case Op::MOD64: case Op::NEG64:
         case Op::ADDK: case Op::ADDK64: case Op::AND: case Op::OR: case Op::XOR: case Op::NOT:
@@ -2881,7 +2895,9 @@ private:
         tChar = basic(Kind::Char, "Char");
         declareType("AnsiChar", tChar);
         tDouble = basic(Kind::Double, "Double");
-        declareType("Single", tDouble);
+        Type* tSingle = newType(Kind::Double, "Single");
+        tSingle->single = true;
+        declareType("Single", tSingle);
         declareType("Extended", tDouble);
         declareType("Real", tDouble);
         tString = basic(Kind::String, "string");

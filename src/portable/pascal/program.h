@@ -39,6 +39,7 @@ struct Type {
     Type* index = nullptr;               // StaticArray index type
     std::vector<Field> fields;           // Record
     const ClassDesc* cls = nullptr;      // Class
+    bool single = false;                 // Double kind stored with Single precision
 
     std::size_t count() const { return static_cast<std::size_t>(hi - lo + 1); }
 };

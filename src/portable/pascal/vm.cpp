@@ -448,6 +448,7 @@ void Runtime::State::loop() {
             NEXT();
         }
         L_I2F: R_A.d = static_cast<double>(R_B.i); NEXT();
+        L_F2S: R_A.d = static_cast<double>(static_cast<float>(R_B.d)); NEXT();
         L_ADD: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) + static_cast<std::uint64_t>(R_C.i))); NEXT();
         L_SUB: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) - static_cast<std::uint64_t>(R_C.i))); NEXT();
         L_MUL: R_A.i = w32(static_cast<std::int64_t>(static_cast<std::uint64_t>(R_B.i) * static_cast<std::uint64_t>(R_C.i))); NEXT();
