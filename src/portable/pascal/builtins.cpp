@@ -233,7 +233,8 @@ std::string formatText(std::string_view fmt, const Value* regs, const std::vecto
         int width = 0, prec = -1, index = 0;
         bool left = false;
         std::size_t save = i;
-        if (number(index) && i < fmt.size() && fmt[i] == ':') {
+        while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') index = std::min(index * 10 + (fmt[i++] - '0'), 1 << 16);
+        if (i > save && i < fmt.size() && fmt[i] == ':') {
             next = static_cast<std::size_t>(index);
             ++i;
         } else {

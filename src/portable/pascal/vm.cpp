@@ -1009,7 +1009,10 @@ void Runtime::State::callMember(MemberId id, bool setter, Value& dst, const std:
         }
     };
     auto attach = [&](ObjInst* owner, ObjInst* child) {
-        if (!child || !owner || child == owner) return;
+        if (!child || !owner) return;
+        // an owner chain never loops: owners hold their components counted
+        for (ObjInst* o = owner; o; o = o->owner)
+            if (o == child) throw RtError{ErrorCode::Exception, "A component cannot own itself or its owners"};
         detach(child);
         child->owner = owner;
         ++child->refs;

@@ -11,6 +11,9 @@ struct CompileCase {
     const char* message;  // the first message, formatted
 };
 
+const std::string kDeeplyNested =
+    "begin\n  Writeln(IntToStr(" + std::string(200, '(') + "1" + std::string(200, ')') + "));\nend.";
+
 class CompileErrors : public ::testing::TestWithParam<CompileCase> {};
 
 TEST_P(CompileErrors, ReportsFirstErrorWithPosition) {
@@ -48,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Error] main(5:5): Variable required"},
         CompileCase{"var s: string;\nbegin\n  s := #300;\nend.", "[Error] main(3:8): Character constant out of range"},
         CompileCase{"begin\n  Writeln('a') ?\nend.", "[Error] main(2:16): Illegal character in input file: '?'"},
-        CompileCase{"begin\nend", "[Error] main(2:4): '.' expected but end of file found"}));
+        CompileCase{"begin\nend", "[Error] main(2:4): '.' expected but end of file found"},
+        CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
     ScriptRun run = runScript(
@@ -143,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuntimeCase{"var d: Double;\nbegin\n  d := 0;\n  d := 1 / d;\nend.", ErrorCode::DivisionByZero,
                     "Floating point division by zero", 4, 3},
         RuntimeCase{"begin\n  Writeln(Format('%d', ['text']));\nend.", ErrorCode::ConvertError,
-                    "Format '%d' invalid or incompatible with argument", 2, 3}));
+                    "Format '%d' invalid or incompatible with argument", 2, 3},
+        RuntimeCase{"var a, b: TComponent;\nbegin\n  a := TComponent.Create(nil);\n  b := TComponent.Create(a);\n"
+                    "  b.InsertComponent(a);\nend.",
+                    ErrorCode::Exception, "A component cannot own itself or its owners", 5, 3}));
 
 TEST(RuntimeErrorReport, NamesRoutineNumberAndBytecodePosition) {
     ScriptRun run = runScript("procedure Fail;\nbegin\n  raise Exception.Create('in routine');\nend;\nbegin\n  Fail;\nend.");
