@@ -115,7 +115,6 @@ private:
     int nesting_ = 0;
     int curPos_ = -1;
     Position lastPos_{-1, -1, -1};
-    std::vector<std::pair<std::unique_ptr<Lexer>, Token>> savedLexers_;
 
     // builtin types
     Type *tInteger{}, *tCardinal{}, *tInt64{}, *tByte{}, *tWord{}, *tShortInt{}, *tSmallInt{},
@@ -266,7 +265,7 @@ private:
     // ------------------------------------------------------------ emission
     int pos() const { return static_cast<int>(fn_->p->code.size()); }
     int positionIndex() {
-        Position p = posOf(prev_.kind == Tok::End && prev_.line == 0 ? tok_ : prev_);
+        Position p = posOf(prev_);
         if (p.file != lastPos_.file || p.line != lastPos_.line || p.col != lastPos_.col) {
             prog_->positions.push_back(p);
             lastPos_ = p;
@@ -2838,7 +2837,7 @@ private:
         expect(Tok::KwEnd);
         patchHere(fn_->exitJumps);
         if (fn_->p->result && !fn_->resultAssigned)
-            note(MessageKind::Warning, posOf(fns_.size() > 1 ? at : at),
+            note(MessageKind::Warning, posOf(at),
                  "Return value of function '" + fn_->p->name + "' might be undefined");
         if (fn_->level > 0) hints();
         curPos_ = -1;
@@ -3021,8 +3020,6 @@ private:
                 }
             }
             if (tok_.kind != Tok::End) error("Declaration expected but " + found() + " found");
-            // keep the lexer alive: tokens refer to its file table only by index
-            savedLexers_.push_back({std::move(lex_), tok_});
             lex_ = std::move(saved);
             tok_ = savedTok;
             prev_ = savedPrev;

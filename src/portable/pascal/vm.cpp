@@ -380,8 +380,6 @@ void Runtime::State::loop() {
     const Proc* P = F->proc;
     Value* R = F->base;
     const Instr* pc = F->pc;
-    const Value* globals = stack;
-    (void)globals;
     // Direct threading: each operation jumps straight to the next one's code.
     static const void* const kLabels[] = {
 #define QP_OP(name) &&L_##name,
