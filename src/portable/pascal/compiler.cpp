@@ -711,8 +711,9 @@ private:
     // ------------------------------------------------------------ variables
     Loc varLoc(Symbol& s) {
         s.used = true;
-        if (fn_->p->result && s.slot == fn_->p->resultSlot && s.level == fn_->level && s.name == "Result")
-            fn_->resultAssigned = true;
+        if (s.name == "Result")
+            for (auto* f : fns_)
+                if (f->level == s.level && f->p->result && f->p->resultSlot == s.slot) f->resultAssigned = true;
         Loc l;
         l.type = s.type;
         l.readOnly = s.readOnly;

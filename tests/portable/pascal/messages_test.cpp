@@ -65,6 +65,17 @@ TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
               "[Hint] main(5:5): Variable 'unused' is declared but never used in 'P'\n");
 }
 
+TEST(CompileMessages, ResultSetByExitOrANestedRoutineGivesNoWarning) {
+    ScriptRun run = runScript(
+        "function Outer(n: Integer): Integer;\n  procedure SetIt;\n  begin\n    Result := n;\n  end;\nbegin\n  SetIt;\nend;\n"
+        "function G(n: Integer): Integer;\nbegin\n  Exit(n);\nend;\n"
+        "function H: Integer;\nbegin\n  H := 1;\nend;\n"
+        "begin\n  Writeln(IntToStr(Outer(1) + G(2) + H));\nend.");
+    ASSERT_TRUE(run.compiled);
+    EXPECT_EQ(run.messageText(), "");
+    EXPECT_EQ(run.output(), "4\n");
+}
+
 TEST(CompileMessages, ErrorsInIncludedFilesNameThatFile) {
     RunOptions options;
     options.fileName = "C:\\scripts\\main.pas";
