@@ -9,16 +9,16 @@
 namespace quilbo {
 namespace {
 
+BOOL CALLBACK CollectMainWindow(HWND h, LPARAM p) {
+  wchar_t cls[64] = {};
+  ::GetClassNameW(h, cls, 64);
+  if (wcscmp(cls, L"TfrmQuilbo") == 0) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+  return TRUE;
+}
+
 std::vector<HWND> MainWindows() {
   std::vector<HWND> found;
-  ::EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
-        wchar_t cls[64] = {};
-        ::GetClassNameW(h, cls, 64);
-        if (wcscmp(cls, L"TfrmQuilbo") == 0) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  ::EnumWindows(&CollectMainWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "core/system_facts.h"
 #include "core/window_data.h"
@@ -185,6 +187,26 @@ TEST(SystemFacts, FilesDirectoriesAndVersions) {
 
   OsVersionName os = GetOSVersionName();
   EXPECT_NE(os.code, 255) << os.name;  // every system we run on has a name
+}
+
+}  // namespace
+}  // namespace quilbo
+
+namespace quilbo {
+namespace {
+
+TEST(KeyState, CtrlIsReadFromThisThreadsKeyTable) {
+  BYTE saved[256] = {};
+  ASSERT_TRUE(::GetKeyboardState(saved));
+  BYTE state[256] = {};
+  std::copy(std::begin(saved), std::end(saved), std::begin(state));
+  state[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(::SetKeyboardState(state));
+  EXPECT_TRUE(IsCtrlKeyDown());
+  state[VK_CONTROL] = 0x01;  // toggled but not down
+  ASSERT_TRUE(::SetKeyboardState(state));
+  EXPECT_FALSE(IsCtrlKeyDown());
+  ::SetKeyboardState(saved);
 }
 
 }  // namespace

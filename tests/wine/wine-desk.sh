@@ -44,11 +44,17 @@ start() {
   eval "$(desk_env)"
   mkdir -p "$WINEPREFIX"
   # A persistent server keeps the prefix warm between test programs.
-  wineserver -p
+  # Its output must not hold the caller's pipes open (CTest waits for them).
+  wineserver -p </dev/null >/dev/null 2>&1
   if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$dir/booted" ]; then
     echo "wine-desk: preparing the Wine prefix (first start takes a while)"
     wine wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; exit 1; }
     touch "$dir/booted"
+  fi
+  keeper="$dir/../bin/desk_keeper.exe"
+  if [ -f "$keeper" ] && ! { [ -f "$dir/keeper.pid" ] && kill -0 "$(cat "$dir/keeper.pid")" 2>/dev/null; }; then
+    setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/keeper.pid"
   fi
   echo "wine-desk: running on $DISPLAY with prefix $WINEPREFIX"
 }
@@ -62,7 +68,7 @@ stop() {
   if xvfb_alive; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
   fi
-  rm -f "$dir/xvfb.pid"
+  rm -f "$dir/xvfb.pid" "$dir/keeper.pid"
 }
 
 case "$action" in
