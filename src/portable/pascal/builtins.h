@@ -26,7 +26,7 @@ enum class FormatTag : int { Int = 0, Float = 1, String = 2, Char = 3, Bool = 4,
 
 // A conversion failed (EConvertError in the script).
 struct ConversionError : ScriptError {
-    using ScriptError::ScriptError;
+    explicit ConversionError(const std::string& text) : ScriptError(text, ErrorCode::ConvertError) {}
 };
 
 union Value;

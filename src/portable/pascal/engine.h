@@ -48,8 +48,26 @@ class CallContext;    // what a native function sees of its call
 // exception at the call site.
 using NativeFunction = std::function<void(CallContext&)>;
 
+enum class ErrorCode {
+    None = 0,
+    Exception,        // raised by the script or a native function
+    DivisionByZero,
+    RangeError,
+    ConvertError,
+    OutOfMemory,
+    StackOverflow,
+    NilObject,
+    ExternalCall,
+    StepLimit,
+    MissingFunction,
+};
+
+// Thrown by a native function: becomes a script exception of the class that
+// matches `code` (ERangeError for RangeError, ...), catchable by the script.
 struct ScriptError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ScriptError(const std::string& text, ErrorCode c = ErrorCode::Exception)
+        : std::runtime_error(text), code(c) {}
+    ErrorCode code;
 };
 
 // Opaque host object bound to a global variable of class type.
@@ -133,19 +151,6 @@ std::unique_ptr<ExternalResolver> makeWin32ExternalResolver();
 
 // ---------------------------------------------------------------- runtime
 
-enum class ErrorCode {
-    None = 0,
-    Exception,        // raised by the script or a native function
-    DivisionByZero,
-    RangeError,
-    ConvertError,
-    OutOfMemory,
-    StackOverflow,
-    NilObject,
-    ExternalCall,
-    StepLimit,
-    MissingFunction,
-};
 
 struct RuntimeError {
     ErrorCode code = ErrorCode::None;
@@ -221,7 +226,9 @@ public:
     void setResult(bool v) { setResult(static_cast<std::int64_t>(v ? 1 : 0)); }
     void setResult(int v) { setResult(static_cast<std::int64_t>(v)); }
     void setResult(const char* v) { setResult(std::string(v)); }
-    [[noreturn]] void fail(const std::string& text) { throw ScriptError(text); }
+    [[noreturn]] void fail(const std::string& text, ErrorCode code = ErrorCode::Exception) {
+        throw ScriptError(text, code);
+    }
 };
 
 // Adapts a plain C++ callable to a NativeFunction: each parameter is read as

@@ -758,10 +758,8 @@ void Runtime::State::loop() {
                 else if (pc->op == Op::CALLX) callExternal(pc->b, R_A, args, R);
                 else if (pc->op == Op::CALLB) callBuiltin(static_cast<Builtin>(pc->b), R_A, args, R);
                 else callMember(static_cast<MemberId>(pc->b), pc->x != 0, R_A, args, R);
-            } catch (const ConversionError& e) {
-                throw RtError{ErrorCode::ConvertError, e.what()};
             } catch (const ScriptError& e) {
-                throw RtError{ErrorCode::Exception, e.what()};
+                throw RtError{e.code, e.what()};
             }
             NEXT();
         }

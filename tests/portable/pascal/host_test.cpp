@@ -129,19 +129,19 @@ TEST(NativeFunctions, FailureBecomesACatchableScriptException) {
     RunOptions options;
     options.setup = [](Runtime& rt) {
         rt.registerFunction("SendMessage", [](CallContext& c) {
-            if (c.intArg(1) < 0) c.fail("Range check error");
+            if (c.intArg(1) < 0) c.fail("Range check error", ErrorCode::RangeError);
             c.setResult(std::int64_t{1});
         });
     };
     ScriptRun caught = runScript(
-        "begin\n  try\n    SendMessage(0, -1, 0, 0);\n  except\n    on E: Exception do Writeln('caught: ' + E.Message);\n"
+        "begin\n  try\n    SendMessage(0, -1, 0, 0);\n  except\n    on E: ERangeError do Writeln('caught: ' + E.Message);\n"
         "  end;\nend.",
         options);
     EXPECT_EQ(caught.output(), "caught: Range check error\n");
     ScriptRun uncaught = runScript("begin\n  Writeln('before');\n  SendMessage(0, -5, 0, 0);\n  Writeln('after');\nend.", options);
     EXPECT_EQ(uncaught.output(), "before\n");
     ASSERT_EQ(uncaught.result.status, RunStatus::Error);
-    EXPECT_EQ(uncaught.result.error.code, ErrorCode::Exception);
+    EXPECT_EQ(uncaught.result.error.code, ErrorCode::RangeError);
     EXPECT_EQ(uncaught.result.error.text, "Range check error");
     EXPECT_EQ(uncaught.result.error.where.line, 3);
 }
