@@ -330,6 +330,44 @@ TEST(Externals, OnlyMachineWordParametersAreAccepted) {
     EXPECT_FALSE(compiled.ok());
 }
 
+TEST(HostUnit, AHandWrittenScriptUsesEveryHostFunction) {
+    std::string calls;
+    RunOptions options;
+    options.setup = [&calls](Runtime& rt) {
+        for (const auto& name : hostFunctionNames()) {
+            if (name == "Writeln" || name == "ShowMessage") continue;
+            rt.registerFunction(name, [&calls, name](CallContext& c) {
+                calls += name + ";";
+                if (name == "Readln") c.setResult(std::string("typed"));
+                else if (name == "GetWinText") c.setResult(std::string("Title"));
+                else c.setResult(std::int64_t{name == "FindWindow" ? 10 : 1});
+            });
+        }
+    };
+    ScriptRun run = runScript(
+        "var h: HWND; s: string; m: LongWord;\n"
+        "begin\n"
+        "  h := FindWindow('Notepad', nil);\n"
+        "  if h = 0 then begin ShowMessage('not found'); Exit; end;\n"
+        "  s := GetWinText(h);\n"
+        "  if SetWinText(h, s + ' (edited)') then Writeln('renamed');\n"
+        "  m := WM_CHAR;\n"
+        "  PostMessage(FindWindowEx(h, 0, 'Edit', nil), m, Ord('A'), 0);\n"
+        "  SendMessage(h, WM_CLOSE, 0, 0);\n"
+        "  ClickButton(GetDlgItem(h, ID_OK));\n"
+        "  if SetForegroundWindow(h) and SendNotifyMessage(h, WM_NULL, 0, 0) then Writeln('notified');\n"
+        "  FlashControl(h);\n"
+        "  Writeln(Readln('Name?'));\n"
+        "end.",
+        options);
+    ASSERT_TRUE(run.compiled) << run.messageText();
+    EXPECT_EQ(run.result.status, RunStatus::Finished) << run.result.error.format();
+    EXPECT_EQ(run.output(), "renamed\nnotified\ntyped\n");
+    EXPECT_EQ(calls,
+              "FindWindow;GetWinText;SetWinText;FindWindowEx;PostMessage;SendMessage;GetDlgItem;ClickButton;"
+              "SetForegroundWindow;SendNotifyMessage;FlashControl;Readln;");
+}
+
 // The three shapes the code generator writes (CR LF line ends, as it does).
 std::string crlf(const std::string& text) {
     std::string r;
