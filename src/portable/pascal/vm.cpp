@@ -896,6 +896,11 @@ public:
             default: break;
             }
             dst.i = v;
+        } else if (isAggregateKind(k)) {
+            // records and static arrays always exist; a native gives a blank one
+            Value v;
+            v.g = newAggregate(t);
+            setManaged(dst, v);
         } else if (isManagedKind(k)) {
             setManaged(dst, Value{});
         } else {

@@ -493,3 +493,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace quilbo::pascal::test
+
+namespace quilbo::pascal::test {
+namespace {
+
+TEST(NativeFunctions, ARecordResultIsABlankRecord) {
+    CompileOptions co;
+    co.units = [](const std::string&, UnitBuilder& b) {
+        b.addFunction("procedure Writeln(s: string);");
+        b.addFunction("function GetRect: TRect;", [](CallContext&) {});
+        return true;
+    };
+    auto compiled = compile("var r: TRect;\nbegin\n  r := GetRect;\n  r.Left := 5;\n  Writeln(IntToStr(r.Left + GetRect.Top));\nend.", co);
+    ASSERT_TRUE(compiled.ok());
+    Runtime rt(compiled.program);
+    std::string out;
+    rt.registerFunction("Writeln", [&out](CallContext& c) { out += c.stringArg(0); });
+    EXPECT_EQ(rt.run().status, RunStatus::Finished);
+    EXPECT_EQ(out, "5");
+}
+
+}  // namespace
+}  // namespace quilbo::pascal::test
