@@ -692,7 +692,7 @@ private:
         case Op::GTK: case Op::GEK: case Op::FEQ: case Op::FNE: case Op::FLT: case Op::FLE: case Op::FGT:
         case Op::FGE: case Op::SEQ: case Op::SNE: case Op::SLT: case Op::SLE: case Op::SGT: case Op::SGE:
         case Op::SLEN: case Op::SIDX: case Op::LDEL: case Op::LDFLD: case Op::ALEN: case Op::LDIND:
-        case Op::GETG: case Op::INSET: case Op::INMASK: case Op::ISCLASS:
+        case Op::INSET: case Op::INMASK: case Op::ISCLASS:
             return true;
         default: return false;
         }
@@ -702,7 +702,7 @@ private:
     static bool producesOwned(Op op) {
         switch (op) {
         case Op::SCAT: case Op::C2S: case Op::LDS: case Op::CALLB: case Op::CALL: case Op::CALLN:
-        case Op::LDELM: case Op::LDFLDM: case Op::LDINDM: case Op::GETGM:
+        case Op::LDELM: case Op::LDFLDM: case Op::LDINDM:
             return true;
         default: return false;
         }

@@ -683,20 +683,6 @@ void Runtime::State::loop() {
             setManaged(*R_A.ref, v);
             NEXT();
         }
-        L_GETG: R_A = stack[pc->b]; NEXT();
-        L_GETGM: {
-            Value v = stack[pc->b];
-            addRef(v);
-            setManaged(R_A, v);
-            NEXT();
-        }
-        L_SETG: stack[pc->a] = R_B; NEXT();
-        L_SETGM: {
-            Value v = R_B;
-            R_B.o = nullptr;
-            setManaged(stack[pc->a], v);
-            NEXT();
-        }
         L_CALL: {
             const Proc* callee = prog->procs[pc->b].get();
             Value* nb = R + P->frameSize;
@@ -809,12 +795,6 @@ void Runtime::State::loop() {
         L_NEWOBJ: {
             Value v;
             v.obj = new ObjInst(prog->k.classes[pc->b]);
-            setManaged(R_A, v);
-            NEXT();
-        }
-        L_NEWAGG: {
-            Value v;
-            v.g = newAggregate(prog->k.types[pc->b]);
             setManaged(R_A, v);
             NEXT();
         }
