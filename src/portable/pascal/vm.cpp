@@ -746,6 +746,15 @@ void Runtime::State::loop() {
                 else callMember(static_cast<MemberId>(pc->b), pc->x != 0, R_A, args, R);
             } catch (const ScriptError& e) {
                 throw RtError{e.code, e.what()};
+            } catch (const RtError&) {
+                throw;
+            } catch (const Abort&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception& e) {
+                // whatever a host function throws ends up as a script exception
+                throw RtError{ErrorCode::Exception, e.what()};
             }
             NEXT();
         }

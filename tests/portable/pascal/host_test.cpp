@@ -146,6 +146,17 @@ TEST(NativeFunctions, FailureBecomesACatchableScriptException) {
     EXPECT_EQ(uncaught.result.error.where.line, 3);
 }
 
+TEST(NativeFunctions, AnyStdExceptionBecomesAScriptException) {
+    RunOptions options;
+    options.setup = [](Runtime& rt) {
+        rt.registerFunction("GetWinText", [](CallContext&) { throw std::out_of_range("host index out of range"); });
+    };
+    ScriptRun run = runScript(
+        "begin\n  try\n    GetWinText(1);\n  except\n    on E: Exception do Writeln(E.Message);\n  end;\nend.", options);
+    EXPECT_EQ(run.result.status, RunStatus::Finished);
+    EXPECT_EQ(run.output(), "host index out of range\n");
+}
+
 TEST(Loading, MissingImplementationIsReportedByLoad) {
     CompileOptions co;
     co.units = [](const std::string&, UnitBuilder& b) {
