@@ -20,7 +20,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
       corpus_dir=$(mktemp -d)
       seeds=$(dirname "$0")/../tests/portable/pascal/fuzz/corpus
       [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus_dir"/
-      if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 "$corpus_dir" >build/fuzz/$(basename "$target").log 2>&1; then
+      if "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ "$corpus_dir" >build/fuzz/$(basename "$target").log 2>&1; then
         echo "$(basename "$target"): no crash in $fuzz_seconds s"
       else
         echo "$(basename "$target"): FAILED (see build/fuzz/$(basename "$target").log)"
