@@ -277,6 +277,9 @@ RunResult Runtime::State::execute() {
             if (dispatch(makeException(e.code, e.text))) continue;
         } catch (const std::bad_alloc&) {
             if (dispatch(makeException(ErrorCode::OutOfMemory, "Out of memory"))) continue;
+        } catch (const std::exception& e) {
+            // e.g. from the host's line callback
+            if (dispatch(makeException(ErrorCode::Exception, e.what()))) continue;
         } catch (Abort& a) {
             result.status = a.status;
             if (a.status == RunStatus::Error) {
