@@ -14,7 +14,18 @@ namespace quilbo::pascal {
 namespace {
 
 constexpr int kMaxNesting = 150;
-constexpr std::int64_t kMaxStaticElements = 1 << 22;
+// Records and static arrays are allocated whole; bigger ones are refused.
+constexpr double kMaxAggregateCells = 1 << 24;
+
+double cellsOf(const Type* t) {
+    if (t->kind == Kind::StaticArray) return static_cast<double>(t->hi - t->lo + 1) * cellsOf(t->elem);
+    if (t->kind == Kind::Record) {
+        double n = 0;
+        for (auto& f : t->fields) n += cellsOf(f.type);
+        return n;
+    }
+    return 1;
+}
 
 struct ConstVal {
     std::int64_t i = 0;
@@ -2396,8 +2407,7 @@ private:
                 t->hi = it->second.first;
                 t->index = it->second.second;
                 t->elem = e;
-                if (static_cast<double>(t->hi) - static_cast<double>(t->lo) + 1 > kMaxStaticElements)
-                    errorAt(at, "Data type too large");
+                if (cellsOf(t) > kMaxAggregateCells) errorAt(at, "Data type too large");
                 t->name = "array[" + std::to_string(t->lo) + ".." + std::to_string(t->hi) + "] of " + e->name;
                 e = t;
             }
@@ -2422,6 +2432,7 @@ private:
                 if (!accept(Tok::Semi)) break;
             }
             expect(Tok::KwEnd);
+            if (cellsOf(t) > kMaxAggregateCells) errorAt(at, "Data type too large");
             return t;
         }
         if (accept(Tok::LParen)) {

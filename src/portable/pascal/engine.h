@@ -172,7 +172,8 @@ struct RunResult {
 struct RunLimits {
     std::uint64_t maxSteps = 0;                 // 0: unlimited (lines + loop turns)
     std::size_t maxStringLength = 256u << 20;   // bytes
-    std::size_t maxArrayLength = 64u << 20;     // elements
+    std::size_t maxArrayLength = 64u << 20;     // elements of one dynamic array
+    std::size_t maxCells = 64u << 20;           // slots of all live records and arrays
     bool realSleep = true;                      // false: Sleep returns at once
 };
 

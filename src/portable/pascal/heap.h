@@ -74,6 +74,14 @@ struct ObjInst : HeapObj {
     explicit ObjInst(const ClassDesc* c) : HeapObj(HeapKind::Object), cls(c) {}
 };
 
+// Slots held by records and arrays during a run; allocation beyond the limit
+// throws std::bad_alloc, which the VM turns into EOutOfMemory.
+struct CellBudget {
+    std::size_t used = 0;
+    std::size_t limit = SIZE_MAX;
+};
+extern thread_local CellBudget* cellBudget;
+
 void releaseObject(HeapObj* o);
 
 inline void addRef(Value v) {

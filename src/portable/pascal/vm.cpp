@@ -14,6 +14,19 @@ namespace quilbo::pascal {
 
 // ---------------------------------------------------------------- heap
 
+thread_local CellBudget* cellBudget = nullptr;
+
+namespace {
+void takeCells(std::size_t n) {
+    if (!cellBudget) return;
+    if (n > cellBudget->limit - cellBudget->used) throw std::bad_alloc();
+    cellBudget->used += n;
+}
+void returnCells(std::size_t n) {
+    if (cellBudget) cellBudget->used -= std::min(n, cellBudget->used);
+}
+}  // namespace
+
 void releaseObject(HeapObj* o) {
     switch (o->kind) {
     case HeapKind::String: delete static_cast<StrObj*>(o); break;
@@ -21,6 +34,7 @@ void releaseObject(HeapObj* o) {
         auto* g = static_cast<AggObj*>(o);
         for (std::uint32_t i = 0; i < g->count; ++i)
             if (isManagedKind(g->elemType(i)->kind)) release(g->elems()[i]);
+        returnCells(g->count);
         g->~AggObj();
         ::operator delete(g);
         break;
@@ -43,12 +57,18 @@ AggObj* newAggregate(const Type* t, std::size_t dynamicCount) {
     std::size_t n = t->kind == Kind::Record ? t->fields.size()
                     : t->kind == Kind::StaticArray ? t->count()
                                                    : dynamicCount;
+    takeCells(n);
     void* mem = ::operator new(sizeof(AggObj) + n * sizeof(Value));
     auto* g = new (mem) AggObj(t, t->kind == Kind::StaticArray ? t->lo : 0, static_cast<std::uint32_t>(n));
     std::memset(static_cast<void*>(g->elems()), 0, n * sizeof(Value));
-    for (std::size_t i = 0; i < n; ++i) {
-        const Type* et = g->elemType(i);
-        if (isAggregateKind(et->kind)) g->elems()[i].g = newAggregate(et);
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Type* et = g->elemType(i);
+            if (isAggregateKind(et->kind)) g->elems()[i].g = newAggregate(et);
+        }
+    } catch (...) {
+        releaseObject(g);  // the slots not reached yet are still nil
+        throw;
     }
     return g;
 }
@@ -64,9 +84,16 @@ Value copyValue(Value v, const Type* t) {
 }
 
 AggObj* copyAggregate(const AggObj* src) {
+    takeCells(src->count);
     void* mem = ::operator new(sizeof(AggObj) + src->count * sizeof(Value));
     auto* g = new (mem) AggObj(src->type, src->lo, src->count);
-    for (std::uint32_t i = 0; i < src->count; ++i) g->elems()[i] = copyValue(src->elems()[i], src->elemType(i));
+    std::memset(static_cast<void*>(g->elems()), 0, src->count * sizeof(Value));
+    try {
+        for (std::uint32_t i = 0; i < src->count; ++i) g->elems()[i] = copyValue(src->elems()[i], src->elemType(i));
+    } catch (...) {
+        releaseObject(g);
+        throw;
+    }
     return g;
 }
 
@@ -248,14 +275,29 @@ RunResult Runtime::run() {
 }
 
 RunResult Runtime::State::execute() {
+    CellBudget budget{0, limits.maxCells};
+    struct BudgetScope {
+        CellBudget* saved;
+        explicit BudgetScope(CellBudget* b) : saved(cellBudget) { cellBudget = b; }
+        ~BudgetScope() { cellBudget = saved; }
+    } scope(&budget);
     if (!stack) stack = static_cast<Value*>(std::calloc(kStackSlots, sizeof(Value)));
     if (!stack) throw std::bad_alloc();
     const Proc* main = prog->procs[0].get();
     std::memset(static_cast<void*>(stack), 0, static_cast<std::size_t>(main->frameSize) * sizeof(Value));
-    for (auto& [slot, type] : main->aggregateSlots) stack[slot].g = newAggregate(type);
     frames.clear();
     handlers.clear();
     frames.push_back(Frame{main, stack, main->code.data(), 0, -1});
+    try {
+        for (auto& [slot, type] : main->aggregateSlots) stack[slot].g = newAggregate(type);
+    } catch (const std::bad_alloc&) {
+        unwindAll();
+        RunResult r;
+        r.status = RunStatus::Error;
+        r.error.code = ErrorCode::OutOfMemory;
+        r.error.text = "Out of memory";
+        return r;
+    }
     for (auto& [slot, host] : bindings) {
         const Type* t = nullptr;
         for (auto& g : prog->globals)

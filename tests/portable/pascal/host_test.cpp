@@ -291,6 +291,19 @@ TEST(Limits, StringLengthLimitRaisesOutOfMemory) {
     EXPECT_EQ(run.result.error.code, ErrorCode::OutOfMemory);
 }
 
+TEST(Limits, CellLimitRaisesOutOfMemoryAndFreesWhatWasBuilt) {
+    RunOptions options;
+    options.limits.maxCells = 10000;
+    ScriptRun run = runScript(
+        "var a: array of array of Integer; i: Integer;\nbegin\n  SetLength(a, 100);\n"
+        "  try\n    for i := 0 to 99 do SetLength(a[i], 1000);\n  except\n"
+        "    on E: EOutOfMemory do Writeln('out of memory at ' + IntToStr(i));\n  end;\n"
+        "  SetLength(a, 0);\n  SetLength(a, 100);\n  for i := 0 to 99 do SetLength(a[i], 90);\n  Writeln('fits again');\nend.",
+        options);
+    EXPECT_EQ(run.result.status, RunStatus::Finished) << run.result.error.format();
+    EXPECT_EQ(run.output(), "out of memory at 9\nfits again\n");
+}
+
 class FakeResolver : public ExternalResolver {
 public:
     std::vector<std::string> resolved;

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.maxSteps = 5000;
     limits.maxStringLength = 4096;
     limits.maxArrayLength = 4096;
+    limits.maxCells = 1 << 18;
     limits.realSleep = false;
     runtime.setLimits(limits);
     for (auto& name : hostFunctionNames()) {
