@@ -49,6 +49,9 @@ start() {
   if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$dir/booted" ]; then
     echo "wine-desk: preparing the Wine prefix (first start takes a while)"
     wine wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; exit 1; }
+    # No window manager runs on the desk: Wine then draws the frames itself,
+    # as Windows does, instead of leaving them to a manager that is not there.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$dir/wineboot.log" 2>&1
     touch "$dir/booted"
   fi
   keeper="$dir/../bin/desk_keeper.exe"
