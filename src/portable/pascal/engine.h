@@ -98,6 +98,9 @@ private:
     std::vector<Entry> entries_;
 };
 
+// Asked for each {$I name}: `includingFile` is the main file name, or for a
+// nested include the included file's name joined to its includer's folder.
+// Returns the file's text, or nothing when there is no such file.
 using IncludeCallback = std::function<std::optional<std::string>(const std::string& includingFile,
                                                                  const std::string& name)>;
 // Return false when the unit is unknown; the compiler then reports it.
@@ -151,7 +154,6 @@ std::unique_ptr<ExternalResolver> makeWin32ExternalResolver();
 
 // ---------------------------------------------------------------- runtime
 
-
 struct RuntimeError {
     ErrorCode code = ErrorCode::None;
     std::string text;
@@ -197,8 +199,10 @@ public:
     // Empty on success, otherwise the reason the code cannot be loaded.
     std::string load();
 
+    // Runs the main program (again on each call; globals start fresh).
     RunResult run();
-    // Thread-safe; the run ends at the next line or loop turn.
+    // Thread-safe; the current run ends at its next line or loop turn with
+    // RunStatus::Stopped. run() clears a request made before it started.
     void requestStop() { stop_.store(true, std::memory_order_relaxed); }
 
 private:
