@@ -1,0 +1,3 @@
+begin
+  x := 'unterminated;
+end.

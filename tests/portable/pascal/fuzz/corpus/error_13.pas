@@ -1,0 +1,3 @@
+{$I missing.inc}
+begin
+end.

@@ -1,0 +1,3 @@
+begin
+  raise Exception.Create('boom');
+end.

@@ -1,0 +1,4 @@
+var o: TComponent;
+begin
+  Writeln(o.Name);
+end.

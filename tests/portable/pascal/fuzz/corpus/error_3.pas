@@ -1,0 +1,4 @@
+begin
+  Writeln('a')
+  Writeln('b');
+end.

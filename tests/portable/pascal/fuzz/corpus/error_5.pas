@@ -1,0 +1,4 @@
+var x: Integer;
+var x: string;
+begin
+end.
