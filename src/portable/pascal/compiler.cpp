@@ -105,6 +105,7 @@ struct Fn {
     std::vector<TryRec> tries;
     std::vector<int> exitJumps;
     std::vector<int> handlerExc;  // exception slots of enclosing except handlers
+    std::vector<std::size_t> finallyLoops;  // loops.size() on entering each finally part
     int lastLabel = -1;
     bool resultAssigned = false;
 };
@@ -1686,6 +1687,7 @@ private:
         auto reg = [&](Operand& o) { return toReg(o); };
         switch (b) {
         case Builtin::Exit: {
+            if (!fn_->finallyLoops.empty()) errorAt(at, "Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause");
             if (accept(Tok::LParen)) {
                 Fn& f = *fn_;
                 if (!f.p->result) error("Too many actual parameters");
@@ -1703,6 +1705,8 @@ private:
         }
         case Builtin::Break: case Builtin::Continue: {
             if (fn_->loops.empty()) errorAt(at, "BREAK or CONTINUE outside of loop");
+            if (!fn_->finallyLoops.empty() && fn_->finallyLoops.back() >= fn_->loops.size())
+                errorAt(at, "Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause");
             auto& lp = fn_->loops.back();
             jumpOut(fn_->tries.size() - lp.tryDepth, b == Builtin::Break ? lp.breaks : lp.continues);
             return Loc{};
@@ -2257,7 +2261,9 @@ private:
             TryRec done = fn_->tries.back();
             fn_->tries.pop_back();
             for (int j : done.finallyJumps) patch(j, fin);
+            fn_->finallyLoops.push_back(fn_->loops.size());
             statementList({Tok::KwEnd});
+            fn_->finallyLoops.pop_back();
             expect(Tok::KwEnd);
             emit(Op::ENDFIN, done.pending);
             return;

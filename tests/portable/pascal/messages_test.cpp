@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"begin\n  Writeln('a') ?\nend.", "[Error] main(2:16): Illegal character in input file: '?'"},
         CompileCase{"begin\nend", "[Error] main(2:4): '.' expected but end of file found"},
         CompileCase{"var a: array[0..100000, 0..100000] of Integer;\nbegin\nend.", "[Error] main(1:8): Data type too large"},
+        CompileCase{"begin\n  try\n  finally\n    Exit;\n  end;\nend.",
+                    "[Error] main(4:5): Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause"},
         CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
