@@ -58,6 +58,7 @@ struct Symbol {
     ConstVal cv;
     int level = 0, slot = 0;
     bool byRef = false, readOnly = false, used = false, isLocalVar = false;
+    bool loopControl = false;  // the control variable of a for loop being compiled
     int proc = -1;
     Builtin builtin{};
     Position pos;
@@ -75,6 +76,7 @@ struct Loc {
     int reg = -1;    // Reg: slot; Ref: reg with pointer; Elem/Field: aggregate reg
     int idx = -1;    // Elem: index reg; Field: field number
     bool readOnly = false;
+    std::string loopControl;  // name of the for-loop variable this is, if any
     // StrChar: base string location and index
     std::shared_ptr<Loc> base;
     // Prop
@@ -604,6 +606,7 @@ private:
         }
     }
     void store(Loc& l, Operand v, const Token& at) {
+        if (!l.loopControl.empty()) errorAt(at, "Assignment to FOR-Loop variable '" + l.loopControl + "'");
         if (l.readOnly) errorAt(at, "Left side cannot be assigned to");
         if (l.m == Loc::M::Value || l.m == Loc::M::None) errorAt(at, "Left side cannot be assigned to");
         if (!assignable(l.type, v)) errorAt(at, "Incompatible types: '" + l.type->name + "' and '" + v.type->name + "'");
@@ -729,6 +732,7 @@ private:
         Loc l;
         l.type = s.type;
         l.readOnly = s.readOnly;
+        if (s.loopControl) l.loopControl = s.name;
         int lvl = fn_->level;
         if (s.level == lvl) {
             if (s.byRef) {
@@ -1616,6 +1620,8 @@ private:
                             errorAt(vt, "Variable required");
                         if (l.type != pi.type && !(l.type->kind == pi.type->kind && l.type->name == pi.type->name))
                             errorAt(vt, "Types of actual and formal var parameters must be identical");
+                        if (!l.loopControl.empty())
+                            errorAt(vt, "Assignment to FOR-Loop variable '" + l.loopControl + "'");
                         if (l.readOnly) errorAt(vt, "Constant object cannot be passed as var parameter");
                         args.push_back(addressOf(l));
                     } else {
@@ -1668,6 +1674,7 @@ private:
         if (tok_.kind != Tok::Ident) error("Variable required");
         Loc l = designator(false);
         if (l.m == Loc::M::Value || l.m == Loc::M::None || l.m == Loc::M::Prop) errorAt(vt, "Variable required");
+        if (!l.loopControl.empty()) errorAt(vt, "Assignment to FOR-Loop variable '" + l.loopControl + "'");
         if (l.readOnly) errorAt(vt, "Left side cannot be assigned to");
         return l;
     }
@@ -2174,7 +2181,10 @@ private:
         int skip = emit(down ? Op::JLT : Op::JGT, v.reg, limit, 0);
         int top = here();
         fn_->loops.push_back(LoopRec{{}, {}, fn_->tries.size()});
+        bool wasControl = s->loopControl;
+        s->loopControl = true;
         statement();
+        s->loopControl = wasControl;
         int cont = here();
         emit(down ? Op::FORD : Op::FORI, v.reg, limit, top);
         int end = here();

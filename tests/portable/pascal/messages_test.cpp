@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"var a: array[0..100000, 0..100000] of Integer;\nbegin\nend.", "[Error] main(1:8): Data type too large"},
         CompileCase{"begin\n  try\n  finally\n    Exit;\n  end;\nend.",
                     "[Error] main(4:5): Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause"},
+        CompileCase{"var i: Integer;\nbegin\n  for i := 1 to 3 do\n    Inc(i);\nend.",
+                    "[Error] main(4:9): Assignment to FOR-Loop variable 'i'"},
         CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
