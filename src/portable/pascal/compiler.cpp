@@ -2193,6 +2193,15 @@ private:
         for (int c : fn_->loops.back().continues) patch(c, cont);
         fn_->loops.pop_back();
     }
+    // A conditional jump comparing a register with a constant; returns it for patching.
+    int jumpCompare(Op withImmediate, Op withRegister, int reg, std::int64_t value) {
+        if (value >= INT32_MIN && value <= INT32_MAX) return emit(withImmediate, reg, static_cast<int>(value), 0);
+        int k = plainTemp();
+        loadInt(k, value);
+        int j = emit(withRegister, reg, k, 0);
+        freeReg(k, false);
+        return j;
+    }
     void caseStmt() {
         next();
         Token at = tok_;
@@ -2209,6 +2218,12 @@ private:
         Type* selType = sel.type;
         expect(Tok::KwOf);
         std::vector<int> ends;
+        std::vector<std::pair<std::int64_t, std::int64_t>> seen;
+        auto claim = [&](std::int64_t lo, std::int64_t hi, const Token& lt) {
+            for (auto& [a, b] : seen)
+                if (lo <= b && a <= hi) errorAt(lt, "Duplicate case label");
+            seen.push_back({lo, hi});
+        };
         while (tok_.kind != Tok::KwElse && tok_.kind != Tok::KwEnd) {
             std::vector<int> toBody;
             do {
@@ -2230,11 +2245,13 @@ private:
                 if (accept(Tok::DotDot)) {
                     Operand b = expr();
                     if (!b.isConst()) errorAt(lt, "Constant expression expected");
-                    int skip = emit(Op::JLTK, sr, static_cast<int>(a.cv.i), 0);
-                    toBody.push_back(emit(Op::JLEK, sr, static_cast<int>(b.cv.i), 0));
+                    claim(a.cv.i, b.cv.i, lt);
+                    int skip = jumpCompare(Op::JLTK, Op::JLT, sr, a.cv.i);
+                    toBody.push_back(jumpCompare(Op::JLEK, Op::JLE, sr, b.cv.i));
                     patch(skip, here());
                 } else {
-                    toBody.push_back(emit(Op::JEQK, sr, static_cast<int>(a.cv.i), 0));
+                    claim(a.cv.i, a.cv.i, lt);
+                    toBody.push_back(jumpCompare(Op::JEQK, Op::JEQ, sr, a.cv.i));
                 }
             } while (accept(Tok::Comma));
             expect(Tok::Colon);

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Error] main(4:5): Cannot BREAK, CONTINUE or EXIT out of a FINALLY clause"},
         CompileCase{"var i: Integer;\nbegin\n  for i := 1 to 3 do\n    Inc(i);\nend.",
                     "[Error] main(4:9): Assignment to FOR-Loop variable 'i'"},
+        CompileCase{"var i: Integer;\nbegin\n  case i of\n    1..5: ;\n    5: ;\n  end;\nend.",
+                    "[Error] main(5:5): Duplicate case label"},
         CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
