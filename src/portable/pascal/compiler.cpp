@@ -1422,17 +1422,7 @@ private:
                         e.readOnly = l.readOnly;
                         l = e;
                     } else if (l.type->kind == Kind::Class) {
-                        const ClassMember* m = l.type->cls->find("components");
-                        if (!m) error("Array type required");
-                        Operand o = load(l);
-                        int obj = toReg(o);
-                        Operand ix = convert(expr(), tInteger);
-                        Loc p;
-                        p.m = Loc::M::Prop;
-                        p.member = m;
-                        p.type = m->result;
-                        p.propArgs = {obj, toReg(ix)};
-                        l = p;
+                        error("Class does not have a default property");
                     } else {
                         error("Array type required");
                     }
