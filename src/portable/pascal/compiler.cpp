@@ -467,6 +467,11 @@ private:
         default: return -1;
         }
     }
+    // convert(), reporting a mismatch at the start of the expression.
+    Operand convertAt(Operand o, Type* to, const Token& at) {
+        if (!assignable(to, o)) errorAt(at, "Incompatible types: '" + to->name + "' and '" + o.type->name + "'");
+        return convert(std::move(o), to);
+    }
     // Converts an operand to type `to` (checked), folding constants.
     Operand convert(Operand o, Type* to) {
         if (!assignable(to, o)) incompatible(to, o.type);
@@ -1507,7 +1512,8 @@ private:
                     if (m.varargsFmt && n == 1) {
                         formatArgs(args);
                     } else {
-                        Operand o = convert(expr(), m.params[n]);
+                        Token argAt = tok_;
+                        Operand o = convertAt(expr(), m.params[n], argAt);
                         args.push_back(toReg(o));  // members borrow their arguments
                     }
                     ++n;
@@ -1615,7 +1621,8 @@ private:
                         if (l.readOnly) errorAt(vt, "Constant object cannot be passed as var parameter");
                         args.push_back(addressOf(l));
                     } else {
-                        Operand o = convert(expr(), pi.type);
+                        Token argAt = tok_;
+                        Operand o = convertAt(expr(), pi.type, argAt);
                         bool needOwned = p->kind == ProcKind::Script && managed(pi.type);
                         args.push_back(needOwned ? ownedReg(o) : toReg(o));
                         keep.push_back(o);
@@ -1962,7 +1969,7 @@ private:
                     if (want == tInt64 && !isInt(o.type)) errorAt(pt, "Incompatible types: 'Integer' and '" + o.type->name + "'");
                     // IntToHex of a 32-bit value shows 32 bits
                     if (b == Builtin::IntToHex && ops.empty() && !is64(o.type)) o = typecast(std::move(o), tCardinal, pt);
-                    ops.push_back(convert(std::move(o), want));
+                    ops.push_back(convertAt(std::move(o), want, pt));
                 } while (accept(Tok::Comma));
             }
             expect(Tok::RParen);

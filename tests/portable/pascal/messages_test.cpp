@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Error] main(4:9): Assignment to FOR-Loop variable 'i'"},
         CompileCase{"var i: Integer;\nbegin\n  case i of\n    1..5: ;\n    5: ;\n  end;\nend.",
                     "[Error] main(5:5): Duplicate case label"},
+        CompileCase{"procedure P(x: Integer);\nbegin\nend;\nbegin\n  P('abc');\nend.",
+                    "[Error] main(5:5): Incompatible types: 'Integer' and 'string'"},
         CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
