@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace quilbo {
+#include "portable/language.h"
 
-enum class Language { German, English };
+namespace quilbo {
 
 struct Rect {
   int32_t left = 0;

@@ -1,0 +1,14 @@
+// The list of every window's translation table. A new window adds its table here.
+#include "portable/texts/texts.h"
+
+namespace quilbo {
+
+std::span<const TranslationTable* const> AllTranslationTables() {
+  static const TranslationTable* const tables[] = {
+      &texts::kMainWindow,
+      &texts::kObjectInspector,
+  };
+  return tables;
+}
+
+}  // namespace quilbo

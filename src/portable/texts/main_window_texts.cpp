@@ -1,0 +1,99 @@
+// The main window's texts (window TfrmQuilbo): menus, buttons, hints, check boxes.
+#include "portable/texts/texts.h"
+
+namespace quilbo::texts {
+
+namespace {
+
+constexpr TranslationEntry kEntries[] = {
+    // key                        German                                              English
+    {"TfrmQuilbo",                " Quilbo 2008",                                     " Quilbo 2008"},
+    // Main menu
+    {"Datei1",                    "&Datei",                                           "File"},
+    {"Sprache1",                  "Sprache",                                          "Language"},
+    {"Deutsch1",                  "Deutsch",                                          "German"},
+    {"English1",                  "Englisch (not yet finished)",                      "English (not yet finished)"},
+    {"EinstellungenSpeichern1",   "Einstellungen Speichern",                          "Save Settings"},
+    {"aus2",                      "Einstellungen nicht speichern / entfernen",        "Don't save Settings / Remove Settings"},
+    {"IniFileSameDir",            "INI-Datei (Im Quilbo Verzeichnis)",                "INI-File (Quilbo Directory)"},
+    {"MnuIniFileAppData",         "INI-Datei (Anwendungsdaten Verzeichnis)",          "INI-File (Application Data Directory)"},
+    {"Beenden1",                  "&Beenden",                                         "Quit"},
+    {"Suchen1",                   "&Bearbeiten",                                      "Edit"},
+    {"Listedurchsuchen1",         "&Suchen...",                                       "Search..."},
+    {"Fenstersuchen1",            "Fenster suchen...",                                "Find Window..."},
+    {"Anzeigen1",                 "&Anzeigen",                                        "Show"},
+    {"Fenster1",                  "Fenster",                                          "Windows"},
+    {"FensterControls1",          "Fenster && &Controls",                             "Windows && Controls"},
+    {"mnuProcesses",              "&Prozesse",                                        "Processes"},
+    {"mnuDrivers",                "&Treiber",                                         "Drivers"},
+    {"mnuServices",               "&Dienste",                                         "Services"},
+    {"ools1",                     "&Tools",                                           "Tools"},
+    {"tlbGenCode",                "Code Generator...",                                "Code Generator..."},
+    {"ColorPicker1",              "Color Picker...",                                  "Color Picker..."},
+    {"SystemInformationSpy1",     "System Informationen...",                          "System Information..."},
+    {"Aktionen1",                 "&Aktionen",                                        "Actions"},
+    {"MenFensterSchliessen",      "Fenster schlie\u00dfen",                           "Close Window"},
+    {"MenProzessbeenden",         "Prozess beenden",                                  "Terminate Process"},
+    {"Ansicht1",                  "Ansicht",                                          "View"},
+    {"ObjektInfos1",              "Objekt Inspector",                                 "Object Inspector"},
+    {"SkinItem1",                 "Skin",                                             "Skin"},
+    {"keinSkin1",                 "Standard",                                         "Standard"},
+    {"ranspparenz1",              "Transparenz",                                      "Transparency"},
+    {"aus1",                      "Aus",                                              "Off"},
+    {"Symbolleisten1",            "Symbolleisten",                                    "Toolbars"},
+    {"mnuToolbarStandard",        "Standardschaltfl\u00e4chen",                       "Standard Toolbar"},
+    {"ListenToolbar1",            "Toolbar \"Anzeigen\"",                             "Toolbar \"Show\""},
+    {"mnuWinIconsBar",            "Fenster Icons Bar",                                "Window Icon Bar"},
+    {"mnuTreeInColumns",          "Baumstruktur in Spalten",                          "Treestructure in Columns"},
+    {"Statusbar1",                "Statusbar",                                        "Statusbar"},
+    {"Mauspostionanzeigen1",      "Maus Koordination",                                "Mouse Coordinates"},
+    {"mnuSmallToolbarIcons",      "Kleine Toolbar-Icons",                             "Small Tooblar-Icons"},
+    {"mnuMiniInfo",               "Info in Titelleiste beim Fenster ausw\u00e4hlen",  "Infos in Titlebar while picking a Window"},
+    {"N4",                        "?",                                                "?"},
+    {"ber1",                      "Info",                                             "Information..."},
+    // Actions
+    {"acCodeGenerator.Hint",      "Code generieren...",                               "Generate Code..."},
+    {"acRefresh",                 "Aktualisieren",                                    "Refresh"},
+    {"acSave",                    "Speichern",                                        "Save"},
+    {"acSave.Hint",               "Speichern...",                                     "Save..."},
+    // Pick-mode bar
+    {"btnPickWin",                "Fenster ausw\u00e4hlen",                           "Select Window"},
+    {"btnPickWin.Hint",           "Fenster ausw\u00e4hlen",                           "Select Window"},
+    {"btnVordergrund",            "Vordergrund Fenster",                              "Foreground Window"},
+    {"btnVordergrund.Hint",       "Vordergrund Fenster",                              "Foreground Windows"},
+    {"btnFollowFocus",            "   Fokus folgen  ",                                " Follow Focus"},
+    {"btnFollowFocus.Hint",       "Fokus folgen",                                     "Follow the Focus"},
+    {"btnUnterMaus",              "Unter der Maus",                                   "Under the Mouse"},
+    {"btnUnterMaus.Hint",         "Control unter der Maus",                           "Control under the Mouse"},
+    // Standard toolbar hints
+    {"tbMenuCopyToClipBoard.Hint", "In die Zwischenablage kopieren",                  "Copy to Clipboard"},
+    {"tbMenuSearch.Hint",         "Durchsuchen...",                                   "Search..."},
+    {"tbScreenShot.Hint",         "Screenshot vom ausgew\u00e4hlten Control erstellen", "Screenshot from selected Control"},
+    {"tbShowObjInsp.Hint",        "Objekt Inspector anzeigen",                        "Show Object Inspector"},
+    {"tbTopMost.Hint",            "Immer im Vordergrund",                             "Always on Top"},
+    // List toolbar
+    {"tbWindows",                 "Fenster",                                          "Windows"},
+    {"tbWindows.Hint",            "Top-Level Fenster Liste",                          "Top-Level Window List"},
+    {"tbProcesses",               " &Prozesse",                                       "Processes"},
+    {"tbProcesses.Hint",          "Prozess Liste",                                    "Processes List"},
+    {"tbDrivers",                 "&Treiber",                                         "Drivers"},
+    {"tbDrivers.Hint",            "Treiber Liste",                                    "Drivers List"},
+    {"TbServices",                " Dien&ste",                                        "Services"},
+    {"TbServices.Hint",           "Liste der Dienste",                                "Services List"},
+    // Status bar
+    {"chkInvisible",              "unsichtbare Fenster",                              "Invisible Windows"},
+    {"chkExpandAll",              "alles ausklappen",                                 "Expand All"},
+    // Tray menu
+    {"TrayShow",                  " Quilbo &anzeigen",                                "Show Quilbo"},
+    {"TrayQuit",                  " Quilbo &beenden",                                 "Quit Quilbo"},
+    // Tree column titles (column mode)
+    {"IDS_174",                   "Klassenname",                                      "Classname"},
+    {"IDS_175",                   "Text / Titel",                                     "Text / Title"},
+    {"IDS_176",                   "Handle",                                           "Handle"},
+};
+
+}  // namespace
+
+const TranslationTable kMainWindow{"TfrmQuilbo", kEntries};
+
+}  // namespace quilbo::texts

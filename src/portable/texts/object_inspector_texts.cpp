@@ -1,0 +1,35 @@
+// The object inspector's texts (window TfrmOI).
+#include "portable/texts/texts.h"
+
+namespace quilbo::texts {
+
+namespace {
+
+constexpr TranslationEntry kEntries[] = {
+    // key                  German                                English
+    {"TfrmOI",              "Fenster Objekt Inspector",           "Windows Object Inspector"},
+    {"tsGeneral",           "Allgemein",                          "General"},
+    {"tsStyles",            "Styles",                             "Styles"},
+    {"tsClass",             "Klasse",                             "Class"},
+    {"tsProcess",           "Prozess",                            "Process"},
+    {"lblNotImplemented",   "noch nicht implementiert",           "not yet implemented"},
+    {"chkSticky",           "\"Sticky\" Fenster",                 "Sticky Window"},
+    {"colName",             "    Name",                           "    Name"},
+    {"colValue",            " Wert",                              " Value"},
+    {"mnuCopyValue",        "Wert kopieren",                      "Copy Value"},
+    {"mnuViewText",         "Text im Editor betrachten...",       "View Text in the Editor..."},
+    {"mnuFontInfo",         "Schrift Informationen...",           "Font Information"},
+    // Row names; the rows not listed here have one fixed name in both languages.
+    {"strsCAPTION",         "Caption / Text",                     "Caption / Text"},
+    {"strsCLASS_NAME",      "Klassenname",                        "Classname"},
+    {"strCOORDINATES",      "Koordinaten",                        "Coordinates"},
+    {"strsWIDTH_HEIGHT",    "Breite x H\u00f6he",                 "Width x Height"},
+    {"strPROCESSPATH",      "Prozess Pfad",                       "Process Path"},
+    {"strPROCESSID",        "Prozess ID",                         "Process ID"},
+};
+
+}  // namespace
+
+const TranslationTable kObjectInspector{"TfrmOI", kEntries};
+
+}  // namespace quilbo::texts

@@ -1,0 +1,10 @@
+#pragma once
+// The translation tables of the program's windows, one file per window in this folder.
+#include "portable/translation.h"
+
+namespace quilbo::texts {
+
+extern const TranslationTable kMainWindow;       // main_window_texts.cpp
+extern const TranslationTable kObjectInspector;  // object_inspector_texts.cpp
+
+}  // namespace quilbo::texts
