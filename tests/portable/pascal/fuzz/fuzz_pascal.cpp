@@ -48,6 +48,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c.setResult(std::int64_t{1});
         });
     }
+    // the host's side of a run: bound objects, a line callback that stops
+    // long runs, and external routines answered in-process
+    static int objects[4];
+    runtime.bindGlobal("Memo1", HostObject{&objects[0]});
+    runtime.bindGlobal("Memo2", HostObject{&objects[1]});
+    runtime.bindGlobal("Self", HostObject{&objects[2]});
+    runtime.bindGlobal("Application", HostObject{&objects[3]});
+    int lines = 0;
+    runtime.setLineCallback([&](const SourceLocation&) {
+        if (++lines == 3000) runtime.requestStop();
+    });
+    struct SumResolver : ExternalResolver {
+        ExternalCall resolve(const ExternalImport& imp, std::string& error) override {
+            if (imp.symbol.size() % 2) {
+                error = "not found";
+                return {};
+            }
+            return [](const std::vector<ExternalArg>& args) {
+                std::int64_t sum = 0;
+                for (auto& a : args) sum += a.kind == ExternalArgKind::PChar ? (a.text ? 1 : 0) : a.value;
+                return sum;
+            };
+        }
+    } resolver;
+    runtime.setExternalResolver(&resolver);
     RunResult r = runtime.run();
     if (r.status == RunStatus::Error) (void)r.error.format();
     return 0;

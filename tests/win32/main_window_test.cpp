@@ -1,0 +1,250 @@
+// The main window built in this process, so its menus can be read (Wine does
+// not let another process read them), checked against the program's design.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "win/language_switch.h"
+#include "win/unicode.h"
+
+namespace quilbo {
+namespace {
+
+struct Expected {
+  int level;
+  const char* german;  // nullptr: separator
+  const char* english;
+  const char* shortcut;
+  bool checked;
+  bool radio;
+};
+
+// German and English captions, nesting, shortcuts and check marks at start.
+const Expected kMenu[] = {
+    {0, "&Datei", "File", nullptr, false, false},
+    {1, "Sprache", "Language", nullptr, false, false},
+    {2, "Deutsch", "German", nullptr, true, true},
+    {2, "Englisch (not yet finished)", "English (not yet finished)", nullptr, false, true},
+    {1, "Einstellungen Speichern", "Save Settings", nullptr, false, false},
+    {2, "Einstellungen nicht speichern / entfernen", "Don't save Settings / Remove Settings", nullptr, true, true},
+    {2, "INI-Datei (Im Quilbo Verzeichnis)", "INI-File (Quilbo Directory)", nullptr, false, true},
+    {2, "INI-Datei (Anwendungsdaten Verzeichnis)", "INI-File (Application Data Directory)", nullptr, false, true},
+    {1, nullptr, nullptr, nullptr, false, false},
+    {1, "&Beenden", "Quit", nullptr, false, false},
+    {0, "&Bearbeiten", "Edit", nullptr, false, false},
+    {1, "&Suchen...", "Search...", nullptr, false, false},
+    {1, "Fenster suchen...", "Find Window...", nullptr, false, false},
+    {0, "&Anzeigen", "Show", nullptr, false, false},
+    {1, "Fenster", "Windows", "F4", false, false},
+    {1, "Fenster && &Controls", "Windows && Controls", "F6", false, false},
+    {1, "&Prozesse", "Processes", "F7", false, false},
+    {1, "&Treiber", "Drivers", "F8", false, false},
+    {1, "&Dienste", "Services", "F9", false, false},
+    {0, "&Tools", "Tools", nullptr, false, false},
+    {1, "Code Generator...", "Code Generator...", "Ctrl+G", false, false},
+    {1, "Color Picker...", "Color Picker...", nullptr, false, false},
+    {1, "System Informationen...", "System Information...", nullptr, false, false},
+    {0, "&Aktionen", "Actions", nullptr, false, false},
+    {1, "Fenster schlie\xC3\x9F" "en", "Close Window", nullptr, false, false},
+    {1, "Prozess beenden", "Terminate Process", nullptr, false, false},
+    {0, "Ansicht", "View", nullptr, false, false},
+    {1, "Objekt Inspector", "Object Inspector", "F11", false, false},
+    {1, "Skin", "Skin", nullptr, false, false},
+    {2, "Standard", "Standard", nullptr, true, true},
+    {2, nullptr, nullptr, nullptr, false, false},
+    {1, "Transparenz", "Transparency", nullptr, false, false},
+    {2, "Aus", "Off", nullptr, true, true},
+    {2, "90%", "90%", nullptr, false, true},
+    {2, "80%", "80%", nullptr, false, true},
+    {2, "50%", "50%", nullptr, false, true},
+    {2, "40%", "40%", nullptr, false, true},
+    {1, "Symbolleisten", "Toolbars", nullptr, false, false},
+    {2, "Standardschaltfl\xC3\xA4" "chen", "Standard Toolbar", nullptr, true, false},
+    {2, "Toolbar \"Anzeigen\"", "Toolbar \"Show\"", nullptr, false, false},
+    {1, "Fenster Icons Bar", "Window Icon Bar", "Alt+I", false, false},
+    {1, "Baumstruktur in Spalten", "Treestructure in Columns", "Alt+C", false, false},
+    {1, "Statusbar", "Statusbar", "Alt+S", true, false},
+    {1, "Maus Koordination", "Mouse Coordinates", nullptr, true, false},
+    {1, "Kleine Toolbar-Icons", "Small Tooblar-Icons", nullptr, false, false},
+    {1, "Info in Titelleiste beim Fenster ausw\xC3\xA4hlen", "Infos in Titlebar while picking a Window", nullptr, false, false},
+    {0, "?", "?", nullptr, false, false},
+    {1, "Info", "Information...", nullptr, false, false},
+};
+
+struct Entry {
+  int level;
+  std::string caption;
+  bool separator, checked, radio, enabled;
+  unsigned id;
+};
+
+void Walk(HMENU menu, int level, std::vector<Entry>& out) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = {};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU | MIIM_ID;
+    info.dwTypeData = text;
+    info.cch = 256;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu, i, TRUE, &info));
+    out.push_back({level, win::Narrow(text), (info.fType & MFT_SEPARATOR) != 0,
+                   (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_RADIOCHECK) != 0,
+                   (info.fState & MFS_DISABLED) == 0, info.wID});
+    if (info.hSubMenu) Walk(info.hSubMenu, level + 1, out);
+  }
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::SwitchLanguage(Language::German);
+    TfrmQuilbo::RegisterClass();
+    ASSERT_TRUE(window_.Create());
+  }
+  void TearDown() override { win::SwitchLanguage(Language::German); }
+
+  void CheckMenu(bool german) {
+    std::vector<Entry> entries;
+    Walk(::GetMenu(window_.hwnd()), 0, entries);
+    ASSERT_EQ(entries.size(), std::size(kMenu));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Expected& want = kMenu[i];
+      const Entry& got = entries[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(got.level, want.level);
+      if (!want.german) {
+        EXPECT_TRUE(got.separator);
+        continue;
+      }
+      std::string caption = german ? want.german : want.english;
+      if (want.shortcut) caption += std::string("\t") + want.shortcut;
+      EXPECT_EQ(got.caption, caption);
+      EXPECT_EQ(got.radio, want.radio) << caption;
+      // The language entries' marks follow the language; the rest keep their start state.
+      bool checked = want.checked;
+      if (i == 2) checked = german;
+      if (i == 3) checked = !german;
+      EXPECT_EQ(got.checked, checked) << caption;
+    }
+  }
+
+  TfrmQuilbo window_;
+};
+
+TEST_F(MainWindow, MenuInBothLanguages) {
+  CheckMenu(true);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::English1, 0);
+  EXPECT_EQ(CurrentLanguage(), Language::English);
+  CheckMenu(false);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Deutsch1, 0);
+  CheckMenu(true);
+}
+
+TEST_F(MainWindow, EntriesWithoutTheirWorkYetAreDisabled) {
+  std::vector<Entry> entries;
+  Walk(::GetMenu(window_.hwnd()), 0, entries);
+  auto enabled = [&](unsigned id) {
+    for (const auto& e : entries)
+      if (e.id == id && !e.separator) return e.enabled;
+    ADD_FAILURE() << "no entry " << id;
+    return false;
+  };
+  // Disabled at start by design.
+  for (unsigned id : {ids::Listedurchsuchen1, ids::Fenstersuchen1, ids::MenFensterSchliessen,
+                      ids::MenProzessbeenden})
+    EXPECT_FALSE(enabled(id)) << id;
+  // What works already.
+  for (unsigned id : {ids::Deutsch1, ids::English1, ids::Beenden1, ids::ObjektInfos1,
+                      ids::mnuToolbarStandard, ids::ListenToolbar1, ids::Statusbar1, ids::aus1})
+    EXPECT_TRUE(enabled(id)) << id;
+}
+
+TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
+  HWND h = window_.hwnd();
+  wchar_t cls[32] = {};
+  ::GetClassNameW(h, cls, 32);
+  EXPECT_STREQ(cls, L"TfrmQuilbo");
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(h, caption, 32);
+  EXPECT_STREQ(caption, L" Quilbo 2008");
+  EXPECT_TRUE(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  // Four pick-mode buttons with captions, one radio group.
+  HWND pick = window_.PickToolbar();
+  ASSERT_EQ(::SendMessageW(pick, TB_BUTTONCOUNT, 0, 0), 4);
+  const wchar_t* pickCaptions[] = {L"Fenster ausw\u00e4hlen", L"Vordergrund Fenster",
+                                   L"   Fokus folgen  ", L"Unter der Maus"};
+  for (int i = 0; i < 4; ++i) {
+    TBBUTTON b{};
+    ::SendMessageW(pick, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+    EXPECT_TRUE(b.fsStyle & BTNS_CHECKGROUP);
+    wchar_t text[64] = {};
+    ::SendMessageW(pick, TB_GETBUTTONTEXTW, b.idCommand, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, pickCaptions[i]);
+  }
+  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_BUTTONCOUNT, 0, 0), 8);
+  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 4);
+  EXPECT_FALSE(::IsWindowVisible(window_.ListToolbar())) << "the list toolbar is hidden at start";
+  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0));
+
+  // Both status-bar check boxes are hidden; "alles ausklappen" is checked.
+  HWND invisible = ::GetDlgItem(window_.StatusBar(), ids::chkInvisible);
+  HWND expandAll = ::GetDlgItem(window_.StatusBar(), ids::chkExpandAll);
+  EXPECT_FALSE(::GetWindowLongW(invisible, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_FALSE(::GetWindowLongW(expandAll, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(::SendMessageW(expandAll, BM_GETCHECK, 0, 0), BST_CHECKED);
+  wchar_t label[64] = {};
+  ::GetWindowTextW(expandAll, label, 64);
+  EXPECT_STREQ(label, L"alles ausklappen");
+
+  ::SendMessageW(h, WM_COMMAND, ids::English1, 0);
+  ::GetWindowTextW(expandAll, label, 64);
+  EXPECT_STREQ(label, L"Expand All");
+  wchar_t text[64] = {};
+  ::SendMessageW(pick, TB_GETBUTTONTEXTW, ids::btnFollowFocus, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L" Follow Focus");
+
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmWindowList);
+  EXPECT_EQ(window_.FCurrentHandle, nullptr);
+  EXPECT_EQ(window_.FLastHandle, reinterpret_cast<HWND>(1));
+  EXPECT_EQ(window_.FOwnProcessID, ::GetCurrentProcessId());
+}
+
+TEST_F(MainWindow, ViewOptionsShowAndHideTheirBars) {
+  HWND h = window_.hwnd();
+  ::SendMessageW(h, WM_COMMAND, ids::ListenToolbar1, 0);
+  EXPECT_TRUE(::IsWindowVisible(window_.ListToolbar()) || (::GetWindowLongW(window_.ListToolbar(), GWL_STYLE) & WS_VISIBLE));
+  EXPECT_TRUE(::GetMenuState(::GetMenu(h), ids::ListenToolbar1, MF_BYCOMMAND) & MF_CHECKED);
+  ::SendMessageW(h, WM_COMMAND, ids::Statusbar1, 0);
+  EXPECT_FALSE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
+  ::SendMessageW(h, WM_COMMAND, ids::Statusbar1, 0);
+  EXPECT_TRUE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
+
+  ::SendMessageW(h, WM_COMMAND, ids::N501, 0);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(::GetLayeredWindowAttributes(h, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 127);
+  ::SendMessageW(h, WM_COMMAND, ids::aus1, 0);
+  EXPECT_FALSE(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYERED);
+}
+
+TEST_F(MainWindow, ResetViewStateReleasesModesAndSetsTheDefaults) {
+  ::SendMessageW(window_.PickToolbar(), TB_ENABLEBUTTON, ids::btnUnterMaus, TRUE);
+  ::SendMessageW(window_.PickToolbar(), TB_CHECKBUTTON, ids::btnUnterMaus, TRUE);
+  ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::tbTopMost, TRUE);
+  window_.ResetViewState();
+  EXPECT_FALSE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::btnUnterMaus, 0));
+  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbTopMost, 0));
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbMenuCopyToClipBoard, 0));
+  EXPECT_FALSE(::GetMenuState(::GetMenu(window_.hwnd()), ids::Listedurchsuchen1, MF_BYCOMMAND) & MF_DISABLED);
+  EXPECT_EQ(window_.FLastHandle, nullptr);
+}
+
+}  // namespace
+}  // namespace quilbo
