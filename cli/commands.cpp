@@ -11,6 +11,7 @@
 #include "core/window_system.h"
 #include "inspector/inspector_values.h"
 #include "portable/text_forms.h"
+#include "portable/texts/texts.h"
 #include "win/unicode.h"
 
 namespace quilbo::cli {
@@ -69,7 +70,8 @@ int Inspect(const Arguments& args, bool json) {
   // One line per property: control characters in a value (a multi-line edit)
   // are written as \r, \n, \t. --json gives the exact text.
   auto row = [&text](const char* name, const std::string& value) {
-    text += name;
+    // Row names in the interface language, from the inspector's own table.
+    text += texts::kObjectInspector.Has(name) ? texts::kObjectInspector.Text(name) : name;
     text += ": ";
     for (char c : value) {
       if (c == '\r') text += "\\r";
@@ -79,19 +81,19 @@ int Inspect(const Arguments& args, bool json) {
     }
     text += "\n";
   };
-  row("Caption / Text", win::Narrow(v.CaptionText));
-  row("Classname", win::Narrow(v.ClassName));
+  row("strsCAPTION", win::Narrow(v.CaptionText));
+  row("strsCLASS_NAME", win::Narrow(v.ClassName));
   row("Handle", std::to_string(v.Handle));
   row("Parent Handle", std::to_string(v.ParentHandle));
   row("Control ID", std::to_string(v.ControlID));
-  row("Coordinates", v.Coordinates);
+  row("strCOORDINATES", v.Coordinates);
   row("Client (x,y)", v.Client);
-  row("Width x Height", v.Size);
+  row("strsWIDTH_HEIGHT", v.Size);
   row("Visible", BoolToText(v.Visible));
   row("Enabled", BoolToText(v.Enabled));
   row("Unicode", BoolToText(v.Unicode));
-  row("Process Path", win::Narrow(v.ProcessPath));
-  row("Process ID", FormatId(v.ProcessID));
+  row("strPROCESSPATH", win::Narrow(v.ProcessPath));
+  row("strPROCESSID", FormatId(v.ProcessID));
   row("Thread ID", FormatId(v.ThreadID));
   Out(text);
   return 0;

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "portable/language.h"
 #include "win/unicode.h"
 
 namespace {
@@ -15,7 +16,10 @@ constexpr char kUsage[] =
     "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
     "commands:\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
-    "  version          the program's file version and the Windows version\n";
+    "  version          the program's file version and the Windows version\n"
+    "options:\n"
+    "  --json           one JSON object instead of text\n"
+    "  --lang de|en     names in German or English (default English)\n";
 
 }  // namespace
 
@@ -24,10 +28,21 @@ int wmain(int argc, wchar_t** argv) {
   try {
     Arguments args;
     bool json = false;
+    quilbo::SetCurrentLanguage(quilbo::Language::English);
     for (int i = 1; i < argc; ++i) {
       std::string arg = quilbo::win::Narrow(argv[i]);
-      if (arg == "--json") json = true;
-      else args.push_back(arg);
+      if (arg == "--json") {
+        json = true;
+      } else if (arg == "--lang") {
+        std::string lang = i + 1 < argc ? quilbo::win::Narrow(argv[++i]) : "";
+        if (lang != "de" && lang != "en") {
+          Err("quilbo-cli: --lang takes de or en\n");
+          return 1;
+        }
+        quilbo::SetCurrentLanguage(lang == "de" ? quilbo::Language::German : quilbo::Language::English);
+      } else {
+        args.push_back(arg);
+      }
     }
     if (args.empty()) {
       Err(kUsage);

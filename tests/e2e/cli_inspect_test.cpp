@@ -158,6 +158,26 @@ TEST_F(CliInspect, AHungWindowCostsOneTextTimeOut) {
       << "hung " << slow.elapsedMs << " ms, answering " << normal.elapsedMs << " ms";
 }
 
+TEST_F(CliInspect, NamesInGerman) {
+  HWND h = fixture_->Window("edit_single");
+  auto run = RunProgram(Cli(), L"--lang de inspect " + std::to_wstring(HandleValue(h)));
+  ASSERT_EQ(run.exitCode, 0u) << run.err;
+  auto got = ParseLines(run.out);
+  auto want = Expected(h, L"single line", fixture_->ExePath());
+  const std::pair<const char*, const char*> renamed[] = {
+      {"Classname", "Klassenname"},       {"Coordinates", "Koordinaten"},
+      {"Width x Height", "Breite x H\xC3\xB6he"}, {"Process Path", "Prozess Pfad"},
+      {"Process ID", "Prozess ID"},
+  };
+  for (const auto& [english, german] : renamed) {
+    EXPECT_EQ(got.count(english), 0u) << english;
+    ASSERT_EQ(got.count(german), 1u) << german;
+    if (std::string(english) != "Process Path") EXPECT_EQ(got[german], want[english]);
+  }
+  EXPECT_EQ(got["Caption / Text"], "single line");
+  EXPECT_EQ(got["Handle"], want["Handle"]);
+}
+
 TEST(CliUsage, ErrorsAndExitCodes) {
   struct Case {
     std::wstring args;
@@ -171,6 +191,8 @@ TEST(CliUsage, ErrorsAndExitCodes) {
       {L"inspect 99999999999", 1},
       {L"inspect 2147418113", 2},  // a number that names no window
       {L"version", 0},
+      {L"--lang fr version", 1},
+      {L"version --lang", 1},
   };
   for (const auto& c : cases) {
     auto run = RunProgram(Cli(), c.args);
