@@ -1,0 +1,276 @@
+// The window tree built from the live desktop, checked against the fixture's
+// windows and against a second walk of the hierarchy (GetWindow) done here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/window_data.h"
+#include "core/window_hierarchy.h"
+#include "core/window_system.h"
+#include "support/fixture_process.h"
+#include "win/unicode.h"
+
+namespace quilbo {
+namespace {
+
+using test::FixtureProcess;
+
+std::string Utf8Text(HWND h) { return win::Narrow(ReadWindowText(h)); }
+std::string Utf8Class(HWND h) { return win::Narrow(GetClassNameWide(h)); }
+
+int NodeOf(const WindowTree& tree, HWND h) {
+  for (int n = tree.First(); n != kNoNode; n = tree.Next(n)) {
+    if (tree.Node(n).Data.Handle == HandleValue(h)) return n;
+  }
+  return kNoNode;
+}
+
+// Every descendant of `parent` with its parent, children in z-order, by GW_CHILD
+// and GW_HWNDNEXT: another road through the hierarchy than the build's.
+void WalkChildren(HWND parent, std::vector<std::pair<HWND, HWND>>& out) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    out.emplace_back(child, parent);
+    WalkChildren(child, out);
+  }
+}
+
+class WindowHierarchy : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixture_ = new FixtureProcess(L"--children 200"); }
+  static void TearDownTestSuite() {
+    delete fixture_;
+    fixture_ = nullptr;
+  }
+  static HWND W(const char* name) { return fixture_->Window(name); }
+  static FixtureProcess* fixture_;
+};
+FixtureProcess* WindowHierarchy::fixture_ = nullptr;
+
+TEST_F(WindowHierarchy, PathOfTheDialogsOkButtonRunsFromTheMainWindowDown) {
+  Win32WindowSource source;
+  WindowTree tree;
+  ShowWindowPath(tree, source, HandleValue(W("dialog_ok")), {Language::German, true});
+
+  const HWND chain[] = {W("main"), W("dialog"), W("dialog_ok")};
+  ASSERT_EQ(tree.Count(), std::size(chain));
+  int node = tree.First();
+  for (HWND h : chain) {
+    ASSERT_NE(node, kNoNode);
+    const TTreeData& data = tree.Node(node).Data;
+    EXPECT_EQ(data.Handle, HandleValue(h));
+    EXPECT_EQ(data.ClassName, Utf8Class(h));
+    EXPECT_EQ(data.Text, NodeText(Utf8Text(h)));
+    EXPECT_EQ(data.Caption, NodeCaption(Utf8Class(h), Utf8Text(h), HandleValue(h)));
+    EXPECT_LE(tree.ChildCount(node), 1);
+    node = tree.Next(node);
+  }
+  EXPECT_EQ(tree.Node(tree.Last()).Data.Caption,
+            "Button \"OK\" | " + std::to_string(HandleValue(W("dialog_ok"))));
+  EXPECT_EQ(tree.Node(tree.Last()).Data.ImageIndex, 1);
+}
+
+TEST_F(WindowHierarchy, TreeOfTheMainWindowHoldsEveryDescendantUnderItsParent) {
+  std::vector<std::pair<HWND, HWND>> expected;
+  WalkChildren(W("main"), expected);
+  ASSERT_GT(expected.size(), 20u);
+
+  Win32WindowSource source;
+  WindowTree tree;
+  BuildWindowTree(tree, source, HandleValue(W("main")), false, {Language::English, true});
+
+  ASSERT_EQ(tree.Count(), expected.size() + 1);
+  const TreeNode& root = tree.Node(tree.First());
+  EXPECT_EQ(root.Data.Caption,
+            RootCaption("QuilboFixtureMain", "Quilbo Fixture", HandleValue(W("main")),
+                        Language::English));
+  // Tree order is the walk's order: parents first, siblings in z-order.
+  int node = tree.Next(tree.First());
+  for (const auto& [window, parent] : expected) {
+    ASSERT_NE(node, kNoNode);
+    const TreeNode& n = tree.Node(node);
+    EXPECT_EQ(n.Data.Handle, HandleValue(window));
+    EXPECT_EQ(tree.Node(n.Parent).Data.Handle, HandleValue(parent));
+    EXPECT_EQ(n.Data.Text, NodeText(Utf8Text(window)));
+    EXPECT_EQ(n.Data.ImageIndex, ClassImageIndex(Utf8Class(window)));
+    node = tree.Next(node);
+  }
+  EXPECT_EQ(tree.VisibleRowCount(), tree.Count());  // expanded: every row shows
+}
+
+TEST_F(WindowHierarchy, WholeDesktopKeepsOwnedWindowsAtTheTopAndNestsChildren) {
+  Win32WindowSource source;
+  WindowTree tree;
+  BuildWindowTree(tree, source, DesktopWindowHandle(), true, {Language::German, true});
+
+  struct Case {
+    const char* window;
+    const char* parent;  // nullptr: a top-level node
+  } cases[] = {
+      {"main", nullptr},          {"owned", nullptr},     {"hidden", nullptr},
+      {"dialog", "main"},         {"dialog_ok", "dialog"}, {"hung_edit", "hung"},
+      {"statusbar_simple", "status_host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const int node = NodeOf(tree, W(c.window));
+    ASSERT_NE(node, kNoNode);
+    const int parent = tree.Node(node).Parent;
+    if (!c.parent) {
+      EXPECT_EQ(parent, kNoNode);
+      continue;
+    }
+    ASSERT_NE(parent, kNoNode);
+    EXPECT_EQ(tree.Node(parent).Data.Handle, HandleValue(W(c.parent)));
+  }
+  // The nested children: child 9 inside child 8.
+  std::vector<std::pair<HWND, HWND>> children;
+  WalkChildren(W("children"), children);
+  ASSERT_EQ(children.size(), 200u);
+  for (const auto& [window, parent] : children) {
+    const int node = NodeOf(tree, window);
+    ASSERT_NE(node, kNoNode);
+    EXPECT_EQ(tree.Node(tree.Node(node).Parent).Data.Handle, HandleValue(parent));
+  }
+}
+
+TEST_F(WindowHierarchy, AnOverlappedOwnedWindowHasNoAncestorSoItsPathIsItsSubtree) {
+  Win32WindowSource source;
+  EXPECT_EQ(WindowPathChain(source, HandleValue(W("owned"))),
+            std::vector<WindowHandle>{HandleValue(W("owned"))});
+  WindowTree tree;
+  ShowWindowPath(tree, source, HandleValue(W("owned")), {Language::English, true});
+  ASSERT_EQ(tree.Count(), 1u);
+  EXPECT_EQ(tree.Node(0).Data.Caption,
+            RootCaption("QuilboFixtureOwned", "Owned Window", HandleValue(W("owned")),
+                        Language::English));
+}
+
+// Windows of this test's own process, for the chain stops the fixture lacks.
+class OwnWindows {
+ public:
+  HWND Top(const wchar_t* className, DWORD style, HWND owner) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    ::RegisterClassW(&wc);  // a second registration fails harmlessly
+    return Keep(::CreateWindowExW(0, className, L"top", style, 0, 0, 200, 100, owner, nullptr,
+                                  wc.hInstance, nullptr));
+  }
+  HWND Child(const wchar_t* className, HWND parent) {
+    return Keep(::CreateWindowExW(0, className, L"child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
+                                  parent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  }
+  ~OwnWindows() {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) ::DestroyWindow(*it);
+  }
+
+ private:
+  HWND Keep(HWND h) {
+    EXPECT_NE(h, nullptr);
+    windows_.push_back(h);
+    return h;
+  }
+  std::vector<HWND> windows_;
+};
+
+TEST(WindowPathStops, DialogUnderStaticAndFormOwnedByTApplication) {
+  OwnWindows own;
+  HWND host = own.Top(L"QuilboTestHost", WS_OVERLAPPEDWINDOW, nullptr);
+  HWND label = own.Child(L"Static", host);
+  HWND dialog = own.Child(L"#32770", label);
+  HWND button = own.Child(L"Button", dialog);
+
+  HWND application = own.Top(L"TApplication", WS_POPUP, nullptr);
+  HWND form = own.Top(L"TQuilboTestForm", WS_POPUP | WS_CAPTION, application);
+  HWND edit = own.Child(L"Edit", form);
+
+  HWND plainOwner = own.Top(L"QuilboTestOwner", WS_OVERLAPPEDWINDOW, nullptr);
+  HWND popup = own.Top(L"QuilboTestPopup", WS_POPUP | WS_CAPTION, plainOwner);
+  HWND popupButton = own.Child(L"Button", popup);
+
+  struct Case {
+    const char* name;
+    HWND window;
+    std::vector<HWND> chain;
+  } cases[] = {
+      {"#32770 under Static", button, {dialog, button}},
+      {"form owned by TApplication", edit, {form, edit}},
+      {"pop-up owned by another window", popupButton, {plainOwner, popup, popupButton}},
+  };
+  Win32WindowSource source;
+  for (const Case& c : cases) {
+    std::vector<WindowHandle> expected;
+    for (HWND h : c.chain) expected.push_back(HandleValue(h));
+    EXPECT_EQ(WindowPathChain(source, HandleValue(c.window)), expected) << c.name;
+  }
+}
+
+// A separate fixture: its window thread is made to hang for good.
+TEST(HungThread, ABuildAsksAThreadThatDidNotAnswerNoMore) {
+  FixtureProcess fixture(L"--children 50");
+  HWND hung = fixture.Window("hung");
+  HWND hungEdit = fixture.Window("hung_edit");
+  ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
+  ::Sleep(300);  // let the thread take the message and block
+
+  Win32WindowSource source;
+  WindowTree tree;
+  BuildWindowTree(tree, source, DesktopWindowHandle(), true, {Language::German, true});
+
+  const DWORD hungThread = ::GetWindowThreadProcessId(hung, nullptr);
+  EXPECT_TRUE(source.SilentThreads().contains(hungThread));
+  // One unanswered send per silent thread, however many windows it has.
+  EXPECT_EQ(source.UnansweredSends(), source.SilentThreads().size());
+
+  for (HWND h : {hung, hungEdit}) {
+    const int node = NodeOf(tree, h);
+    ASSERT_NE(node, kNoNode);
+    const TTreeData& data = tree.Node(node).Data;
+    EXPECT_EQ(data.Text, "");
+    EXPECT_EQ(data.ClassName, Utf8Class(h));
+    EXPECT_EQ(data.Caption, data.ClassName + " | " + std::to_string(HandleValue(h)));
+  }
+  // The fixture's other thread still answers within the same build.
+  const int main = NodeOf(tree, fixture.Window("main"));
+  ASSERT_NE(main, kNoNode);
+  EXPECT_EQ(tree.Node(main).Data.Text, "Quilbo Fixture");
+
+  // A new build starts with a clean slate and asks the thread once more.
+  WindowTree again;
+  ShowWindowPath(again, source, HandleValue(hungEdit), {Language::German, true});
+  EXPECT_EQ(source.UnansweredSends(), 1u);
+  EXPECT_EQ(source.SilentThreads().size(), 1u);
+}
+
+TEST_F(WindowHierarchy, WindowListRowsFollowTheFilter) {
+  const std::vector<WindowListRow> visible = ListTopLevelWindows(false);
+  const std::vector<WindowListRow> invisible = ListTopLevelWindows(true);
+  auto has = [](const std::vector<WindowListRow>& rows, HWND h) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [h](const WindowListRow& r) { return r.handle == HandleValue(h); });
+  };
+  struct Case {
+    const char* name;
+    bool inVisible, inInvisible;
+  } cases[] = {
+      {"main", true, false},
+      {"hidden", false, true},
+      {"owned", false, false},  // owned by main, never listed
+      {"dialog", false, false},  // a child window is no top-level window
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(has(visible, W(c.name)), c.inVisible) << c.name;
+    EXPECT_EQ(has(invisible, W(c.name)), c.inInvisible) << c.name;
+  }
+  for (const WindowListRow& row : visible) {
+    if (row.handle != HandleValue(W("main"))) continue;
+    EXPECT_EQ(row.title, L"Quilbo Fixture");
+    EXPECT_EQ(row.className, L"QuilboFixtureMain");
+  }
+}
+
+}  // namespace
+}  // namespace quilbo
