@@ -97,6 +97,9 @@ bool ForceForegroundWindow(HWND hwnd) {
       ::BringWindowToTop(hwnd);
       ::SetForegroundWindow(hwnd);
       ::AttachThreadInput(targetThread, foregroundThread, FALSE);
+      // Detaching may drop the foreground again (Wine does); the window has
+      // the right to it now, so one more request keeps it.
+      if (::GetForegroundWindow() != hwnd) ::SetForegroundWindow(hwnd);
     } else {
       DWORD oldTimeout = 0;
       ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);

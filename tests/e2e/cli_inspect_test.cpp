@@ -2,7 +2,9 @@
 // the window system says about the fixture's windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "core/window_system.h"
@@ -147,15 +149,25 @@ TEST_F(CliInspect, AHungWindowCostsOneTextTimeOut) {
   HWND alive = hungFixture.Window("edit_single");
   ASSERT_TRUE(::PostMessageW(hungFixture.Window("hung"), WM_APP + 1, 0, 0));
   ::Sleep(300);
-  // Compared with an answering window in the same run, so Wine's start-up cost cancels out.
-  auto normal = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(alive)));
-  auto slow = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(hung)));
+  // Compared with an answering window in the same run, so Wine's start-up cost
+  // cancels out; medians of three, since the machine is shared.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> normalMs, hungMs;
+  test::RunResult slow;
+  for (int i = 0; i < 3; ++i) {
+    normalMs.push_back(RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(alive))).elapsedMs);
+    slow = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(hung)));
+    hungMs.push_back(slow.elapsedMs);
+  }
   ASSERT_EQ(slow.exitCode, 0u) << slow.err;
   auto fields = ParseLines(slow.out);
   EXPECT_EQ(fields["Caption / Text"], "");
   EXPECT_EQ(fields["Classname"], "Edit");
-  EXPECT_LT(slow.elapsedMs - normal.elapsedMs, 500.0)
-      << "hung " << slow.elapsedMs << " ms, answering " << normal.elapsedMs << " ms";
+  EXPECT_LT(median(hungMs) - median(normalMs), 500.0)
+      << "hung " << median(hungMs) << " ms, answering " << median(normalMs) << " ms";
 }
 
 TEST_F(CliInspect, NamesInGerman) {
@@ -172,7 +184,9 @@ TEST_F(CliInspect, NamesInGerman) {
   for (const auto& [english, german] : renamed) {
     EXPECT_EQ(got.count(english), 0u) << english;
     ASSERT_EQ(got.count(german), 1u) << german;
-    if (std::string(english) != "Process Path") EXPECT_EQ(got[german], want[english]);
+    if (std::string(english) != "Process Path") {
+      EXPECT_EQ(got[german], want[english]);
+    }
   }
   EXPECT_EQ(got["Caption / Text"], "single line");
   EXPECT_EQ(got["Handle"], want["Handle"]);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/window_data.h"
 #include "support/fixture_process.h"
 
 namespace quilbo {
@@ -46,8 +47,17 @@ TEST(QuilboStart, OneInstanceWithItsMainWindowAndSecondStartsThatEnd) {
   ::GetWindowThreadProcessId(main, &owner);
   EXPECT_EQ(owner, pid);
 
+  // A second start with parameters brings the running window to the front;
+  // one without parameters leaves the foreground alone.
+  test::FixtureProcess fixture;
+  HWND other = fixture.Window("apostrophe");
   for (const wchar_t* args : {L"a b", L""}) {
+    ASSERT_TRUE(ForceForegroundWindow(other));
     auto second = test::RunProgram(exe, args, 20000);
+    HWND expected = *args ? main : other;
+    // Activation travels through the window system asynchronously.
+    for (int i = 0; i < 20 && ::GetForegroundWindow() != expected; ++i) ::Sleep(100);
+    EXPECT_EQ(::GetForegroundWindow(), expected) << (*args ? "with parameters" : "without parameters");
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0u);
     auto windows = MainWindows();
