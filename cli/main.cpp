@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/tree_commands.h"
 #include "portable/language.h"
 #include "win/unicode.h"
 
@@ -16,9 +17,13 @@ constexpr char kUsage[] =
     "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
     "commands:\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
+    "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
+    "                   --columns: a header line and class, text, handle columns\n"
     "  version          the program's file version and the Windows version\n"
+    "  windows          the top-level window list; --invisible: the hidden ones\n"
     "options:\n"
-    "  --json           one JSON object instead of text\n"
+    "  --json           JSON instead of text\n"
     "  --lang de|en     names in German or English (default English)\n";
 
 }  // namespace
@@ -53,7 +58,10 @@ int wmain(int argc, wchar_t** argv) {
     using Command = int (*)(const Arguments&, bool);
     static const std::map<std::string, Command> commands = {
         {"inspect", &Inspect},
+        {"path", &Path},
+        {"tree", &Tree},
         {"version", &Version},
+        {"windows", &Windows},
     };
     auto found = commands.find(command);
     if (found == commands.end()) {

@@ -1,0 +1,142 @@
+#include "cli/tree_commands.h"
+
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/output.h"
+#include "core/window_hierarchy.h"
+#include "core/window_system.h"
+#include "portable/texts/texts.h"
+#include "portable/window_tree.h"
+#include "win/unicode.h"
+
+namespace quilbo::cli {
+
+namespace {
+
+struct TreeArguments {
+  std::optional<WindowHandle> handle;
+  std::string handleText;
+  bool columns = false;
+};
+
+// Accepts the flag and at most one handle; false on anything else.
+bool ParseTreeArguments(const Arguments& args, TreeArguments& parsed) {
+  for (const std::string& arg : args) {
+    unsigned long value = 0;
+    if (arg == "--columns") parsed.columns = true;
+    else if (!parsed.handle && ParseHandle(arg, value)) {
+      parsed.handle = static_cast<WindowHandle>(value);
+      parsed.handleText = arg;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+TreeBuildSettings Settings() { return {CurrentLanguage(), true}; }
+
+nlohmann::ordered_json NodeJson(const WindowTree& tree, int node) {
+  const TTreeData& data = tree.Node(node).Data;
+  nlohmann::ordered_json o;
+  o["handle"] = data.Handle;
+  o["class"] = data.ClassName;
+  o["text"] = data.Text;
+  o["caption"] = data.Caption;
+  o["children"] = nlohmann::ordered_json::array();
+  for (int c = tree.Node(node).FirstChild; c != kNoNode; c = tree.Node(c).NextSibling)
+    o["children"].push_back(NodeJson(tree, c));
+  return o;
+}
+
+void PrintTree(const WindowTree& tree, bool json, bool columns, bool singleNode) {
+  if (json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (int top = tree.FirstTopLevel(); top != kNoNode; top = tree.Node(top).NextSibling)
+      out.push_back(NodeJson(tree, top));
+    Out((singleNode && out.size() == 1 ? out[0] : out).dump(2) + "\n");
+    return;
+  }
+  TreeTextColumns header;
+  header.show = columns;
+  const char* keys[] = {"IDS_174", "IDS_175", "IDS_176"};
+  for (int i = 0; i < 3; ++i) header.captions[i] = texts::kMainWindow.Text(keys[i]);
+  Out(TreeText(tree, '\t', header));
+}
+
+bool IsGone(WindowHandle handle, const std::string& arg) {
+  if (::IsWindow(HandleFromValue(handle))) return false;
+  Err("quilbo-cli: " + arg + " is no window\n");
+  return true;
+}
+
+}  // namespace
+
+int Tree(const Arguments& args, bool json) {
+  TreeArguments parsed;
+  if (!ParseTreeArguments(args, parsed)) {
+    Err("usage: quilbo-cli tree [HANDLE] [--columns] [--json]\n");
+    return 1;
+  }
+  Win32WindowSource source;
+  WindowTree tree;
+  if (parsed.handle) {
+    if (IsGone(*parsed.handle, parsed.handleText)) return 2;
+    BuildWindowTree(tree, source, *parsed.handle, false, Settings());
+  } else {
+    BuildWindowTree(tree, source, DesktopWindowHandle(), true, Settings());
+  }
+  PrintTree(tree, json, parsed.columns, parsed.handle.has_value());
+  return 0;
+}
+
+int Path(const Arguments& args, bool json) {
+  TreeArguments parsed;
+  if (!ParseTreeArguments(args, parsed) || !parsed.handle) {
+    Err("usage: quilbo-cli path HANDLE [--columns] [--json]\n");
+    return 1;
+  }
+  if (IsGone(*parsed.handle, parsed.handleText)) return 2;
+  Win32WindowSource source;
+  WindowTree tree;
+  ShowWindowPath(tree, source, *parsed.handle, Settings());
+  PrintTree(tree, json, parsed.columns, true);
+  return 0;
+}
+
+int Windows(const Arguments& args, bool json) {
+  bool invisible = false;
+  for (const std::string& arg : args) {
+    if (arg != "--invisible") {
+      Err("usage: quilbo-cli windows [--invisible] [--json]\n");
+      return 1;
+    }
+    invisible = true;
+  }
+  const std::vector<WindowListRow> rows = ListTopLevelWindows(invisible);
+  if (json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const WindowListRow& row : rows) {
+      nlohmann::ordered_json o;
+      o["title"] = win::Narrow(row.title);
+      o["class"] = win::Narrow(row.className);
+      o["handle"] = row.handle;
+      out.push_back(o);
+    }
+    Out(out.dump(2) + "\n");
+    return 0;
+  }
+  // The list's text form: one line per row, columns joined by tabs, CR LF.
+  std::string text;
+  for (const WindowListRow& row : rows)
+    text += win::Narrow(row.title) + "\t" + win::Narrow(row.className) + "\t" +
+            std::to_string(row.handle) + "\r\n";
+  Out(text);
+  return 0;
+}
+
+}  // namespace quilbo::cli
