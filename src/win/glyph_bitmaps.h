@@ -1,0 +1,42 @@
+#pragma once
+// The portable glyph drawings as Win32 images: bitmaps for menus, image lists
+// for tool bars and the finder's cursor, each drawn at the pixel size the
+// caller's DPI asks for.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <span>
+
+#include "portable/glyphs.h"
+#include "win/handles.h"
+
+namespace quilbo::win {
+
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::ImageList_Destroy(h); }
+};
+struct CursorTraits {
+  using Type = HCURSOR;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::DestroyCursor(h); }
+};
+using UniqueImageList = Unique<ImageListTraits>;
+using UniqueCursor = Unique<CursorTraits>;
+
+// The glyph size for a display: `designSize` pixels at 96 DPI, scaled.
+int GlyphSizeForDpi(int designSize, UINT dpi);
+
+// A 32-bit top-down DIB section with premultiplied alpha, the form AlphaBlend
+// and menu item bitmaps (MENUITEMINFO::hbmpItem) draw with transparency.
+// Empty when the bitmap cannot be made.
+UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size);
+
+// An ILC_COLOR32 image list holding `glyphs` in order, for tool bars.
+UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size);
+
+// The cursor shown while the finder is dragged, its hot spot on the cross-hair's centre.
+UniqueCursor MakeFinderCursor(int size);
+
+}  // namespace quilbo::win

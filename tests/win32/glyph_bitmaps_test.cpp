@@ -1,0 +1,134 @@
+#include "win/glyph_bitmaps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace quilbo::win {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// A white 32-bit canvas in a memory DC, to draw an image list, bitmap or cursor
+// on and read back what the screen would show.
+class WhiteCanvas {
+ public:
+  explicit WhiteCanvas(int size) : size_(size), dc_(::CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
+    select_.emplace(dc_.get(), bitmap_.get());
+    for (int i = 0; i < size * size; ++i) Bits()[i] = kWhite;
+  }
+  HDC dc() const { return dc_.get(); }
+  uint32_t At(int x, int y) {
+    ::GdiFlush();
+    return Bits()[y * size_ + x] & 0xFFFFFF;
+  }
+
+ private:
+  uint32_t* Bits() { return static_cast<uint32_t*>(bits_); }
+  int size_;
+  UniqueMemoryDc dc_;
+  UniqueBitmap bitmap_;
+  void* bits_ = nullptr;
+  std::optional<SelectGuard> select_;
+};
+
+// What a premultiplied pixel looks like over white.
+uint32_t OverWhite(uint32_t premultiplied) {
+  const uint32_t alpha = premultiplied >> 24;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= (((premultiplied >> shift) & 0xFF) + (255 - alpha)) << shift;
+  return out;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >
+        tolerance)
+      return false;
+  return true;
+}
+
+TEST(GlyphBitmaps, BitmapIsATopDownDibWithThePremultipliedPixels) {
+  for (int size : {16, 24, 32}) {
+    UniqueBitmap bitmap = MakeGlyphBitmap(Glyph::Refresh, size);
+    ASSERT_TRUE(bitmap);
+    DIBSECTION dib{};
+    ASSERT_EQ(::GetObjectW(bitmap.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+    EXPECT_EQ(dib.dsBm.bmWidth, size);
+    EXPECT_EQ(dib.dsBm.bmHeight, size);
+    EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
+    const Image expected = DrawGlyph(Glyph::Refresh, size);
+    const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
+    ASSERT_NE(bits, nullptr);
+    // Row 2 of the image must be the DIB's row 2 counted from the top.
+    for (int i = 0; i < size * size; ++i) ASSERT_EQ(bits[i], expected.pixels[i]) << i;
+  }
+}
+
+TEST(GlyphBitmaps, AlphaBlendOfTheBitmapShowsTheGlyphOverTheBackground) {
+  const int size = 32;
+  UniqueBitmap bitmap = MakeGlyphBitmap(Glyph::PickWindow, size);
+  WhiteCanvas canvas(size);
+  UniqueMemoryDc source(::CreateCompatibleDC(nullptr));
+  SelectGuard select(source.get(), bitmap.get());
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(::AlphaBlend(canvas.dc(), 0, 0, size, size, source.get(), 0, 0, size, size, blend));
+  const Image image = DrawGlyph(Glyph::PickWindow, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      ASSERT_TRUE(Near(canvas.At(x, y), OverWhite(image.At(x, y)), 3)) << x << "," << y;
+}
+
+TEST(GlyphBitmaps, ImageListDrawsEachGlyphWithItsEdgesBlended) {
+  const Glyph glyphs[] = {Glyph::Save, Glyph::Search, Glyph::PickWindow, Glyph::Services};
+  for (int size : {16, 24, 32}) {
+    SCOPED_TRACE(size);
+    UniqueImageList list = MakeGlyphImageList(glyphs, size);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(::ImageList_GetImageCount(list.get()), 4);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(::ImageList_GetIconSize(list.get(), &cx, &cy));
+    EXPECT_EQ(cx, size);
+    EXPECT_EQ(cy, size);
+    for (int i = 0; i < 4; ++i) {
+      WhiteCanvas canvas(size);
+      ASSERT_TRUE(::ImageList_Draw(list.get(), i, canvas.dc(), 0, 0, ILD_NORMAL));
+      const Image image = DrawGlyph(glyphs[i], size);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+          ASSERT_TRUE(Near(canvas.At(x, y), OverWhite(image.At(x, y)), 4))
+              << GlyphName(glyphs[i]) << " at " << x << "," << y << ": " << std::hex
+              << canvas.At(x, y) << " instead of " << OverWhite(image.At(x, y));
+    }
+  }
+}
+
+TEST(GlyphBitmaps, FinderCursorHasItsHotSpotOnTheCrossHair) {
+  for (int size : {32, 48}) {
+    SCOPED_TRACE(size);
+    UniqueCursor cursor = MakeFinderCursor(size);
+    ASSERT_TRUE(cursor);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(cursor.get(), &info));
+    UniqueBitmap mask(info.hbmMask), colour(info.hbmColor);
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, static_cast<DWORD>(size / 2));
+    EXPECT_EQ(info.yHotspot, static_cast<DWORD>(size / 2));
+    WhiteCanvas canvas(size);
+    ASSERT_TRUE(::DrawIconEx(canvas.dc(), 0, 0, cursor.get(), size, size, 0, nullptr, DI_NORMAL));
+    const int hot = size / 2;
+    EXPECT_EQ(canvas.At(hot, hot), kWhite & 0xFFFFFF) << "the centre stays open";
+    EXPECT_EQ(canvas.At(hot, hot + size / 4), 0u) << "an arm runs below the hot spot";
+    EXPECT_EQ(canvas.At(hot + size / 4, hot), 0u) << "an arm runs right of the hot spot";
+    EXPECT_EQ(canvas.At(1, 1), kWhite & 0xFFFFFF) << "the corners are transparent";
+  }
+}
+
+}  // namespace
+}  // namespace quilbo::win
