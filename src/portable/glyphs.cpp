@@ -55,8 +55,8 @@ void ArrowArc(Canvas& c, Point centre, double radius, double start, double sweep
   const Point along{-std::sin(a), std::cos(a)};
   const Point out{std::cos(a), std::sin(a)};
   c.Polygon({{base.x + out.x * 2.3, base.y + out.y * 2.3},
-             {base.x - out.x * 2.3, base.y - out.y * 2.3},
-             {base.x + along.x * 2.6, base.y + along.y * 2.6}},
+             {base.x - out.x * 2.7, base.y - out.y * 2.7},
+             {base.x + along.x * 2.8, base.y + along.y * 2.8}},
             colour);
 }
 
@@ -84,8 +84,8 @@ void DrawSearch(Canvas& c) {
 }
 
 void DrawRefresh(Canvas& c) {
-  ArrowArc(c, {8, 8}, 4.5, 190, 130, kGreen);
-  ArrowArc(c, {8, 8}, 4.5, 10, 130, kGreen);
+  ArrowArc(c, {8, 8}, 5, 190, 125, kGreen);
+  ArrowArc(c, {8, 8}, 5, 10, 125, kGreen);
 }
 
 void DrawScreenshot(Canvas& c) {
@@ -104,9 +104,9 @@ void DrawTopMost(Canvas& c) {
 }
 
 void DrawGenerateCode(Canvas& c) {
-  c.Polyline({{5.5, 4.5}, {2.5, 8}, {5.5, 11.5}}, 1.5, kBlue);
-  c.Polyline({{10.5, 4.5}, {13.5, 8}, {10.5, 11.5}}, 1.5, kBlue);
-  c.Line({9.5, 3}, {6.5, 13}, 1.5, kInk, Cap::Round);
+  c.Polyline({{6, 4.5}, {2.5, 8}, {6, 11.5}}, 1.5, kBlue);
+  c.Polyline({{10, 4.5}, {13.5, 8}, {10, 11.5}}, 1.5, kBlue);
+  c.Line({9.5, 3}, {6.5, 13}, 1, kInk, Cap::Round);
 }
 
 void DrawObjectInspector(Canvas& c) {
@@ -181,7 +181,9 @@ void DrawWindows(Canvas& c) {
 
 void DrawProcesses(Canvas& c) {
   c.Rect({1.5, 2.5, 14.5, 13.5}, kScreen, kInk);
-  c.Polyline({{3, 10}, {5, 10}, {7, 6}, {9, 11}, {11, 5}, {13, 8}}, 1, kGreen);
+  // A load meter: bars stay crisp at every size where a curve would blur.
+  const double bars[][2] = {{3, 9}, {5, 6}, {7, 8}, {9, 5}, {11, 7}};
+  for (const auto& [left, top] : bars) c.FillRect({left, top, left + 1, 12}, kGreen);
 }
 
 void DrawDrivers(Canvas& c) {
@@ -205,7 +207,17 @@ void DrawServices(Canvas& c) {
   for (const Point& p : teeth) device.push_back(c.ToDevice(p));
   const Point middle = c.ToDevice(centre);
   const double hole = 2 * c.Scale();
-  c.Fill(glyphs::Minus(c.PolygonShape(device), c.EllipseShape(middle, hole, hole)), kGrey);
+  const double rim = c.StrokePixels(1);
+  // At 16 px a rim would swallow the teeth; from 24 px on it gives them an edge.
+  c.Fill(glyphs::Minus(c.PolygonShape(device), c.EllipseShape(middle, hole, hole)),
+         c.Scale() >= 1.5 ? kInk : kGrey);
+  std::vector<Point> inside;
+  for (const Point& p : teeth) {
+    const double dx = p.x - centre.x, dy = p.y - centre.y, r = std::hypot(dx, dy);
+    inside.push_back(c.ToDevice({centre.x + dx * (r - rim / c.Scale()) / r,
+                                 centre.y + dy * (r - rim / c.Scale()) / r}));
+  }
+  c.Fill(glyphs::Minus(c.PolygonShape(inside), c.EllipseShape(middle, hole, hole)), kGrey);
   c.Fill(glyphs::Minus(c.EllipseShape(middle, 3.6 * c.Scale(), 3.6 * c.Scale()),
                        c.EllipseShape(middle, hole, hole)),
          kInk);
@@ -242,25 +254,28 @@ struct GlyphDrawing {
   Glyph glyph;
   std::string_view name;
   void (*draw)(Canvas&);
+  // Thin curves and diagonals blend into a haze at 16 px; these glyphs are
+  // drawn there in whole pixels (covered at least half, or not at all).
+  bool wholePixelsWhenSmall = false;
 };
 
 constexpr GlyphDrawing kDrawings[] = {
     {Glyph::Save, "Save", DrawSave},
     {Glyph::CopyToClipboard, "CopyToClipboard", DrawCopyToClipboard},
-    {Glyph::Search, "Search", DrawSearch},
-    {Glyph::Refresh, "Refresh", DrawRefresh},
+    {Glyph::Search, "Search", DrawSearch, true},
+    {Glyph::Refresh, "Refresh", DrawRefresh, true},
     {Glyph::Screenshot, "Screenshot", DrawScreenshot},
     {Glyph::TopMost, "TopMost", DrawTopMost},
-    {Glyph::GenerateCode, "GenerateCode", DrawGenerateCode},
+    {Glyph::GenerateCode, "GenerateCode", DrawGenerateCode, true},
     {Glyph::ObjectInspector, "ObjectInspector", DrawObjectInspector},
-    {Glyph::PickWindow, "PickWindow", DrawPickWindow},
+    {Glyph::PickWindow, "PickWindow", DrawPickWindow, true},
     {Glyph::ForegroundWindow, "ForegroundWindow", DrawForegroundWindow},
     {Glyph::FollowFocus, "FollowFocus", DrawFollowFocus},
-    {Glyph::UnderMouse, "UnderMouse", DrawUnderMouse},
+    {Glyph::UnderMouse, "UnderMouse", DrawUnderMouse, true},
     {Glyph::Windows, "Windows", DrawWindows},
     {Glyph::Processes, "Processes", DrawProcesses},
     {Glyph::Drivers, "Drivers", DrawDrivers},
-    {Glyph::Services, "Services", DrawServices},
+    {Glyph::Services, "Services", DrawServices, true},
     {Glyph::Tree, "Tree", DrawTree},
     {Glyph::List, "List", DrawList},
     {Glyph::Expand, "Expand", DrawExpand},
@@ -292,20 +307,27 @@ std::string_view GlyphName(Glyph glyph) { return DrawingOf(glyph).name; }
 
 Image DrawGlyph(Glyph glyph, int size) {
   if (size < 8) throw std::invalid_argument("glyphs are drawn at 8 px or more");
+  const GlyphDrawing& drawing = DrawingOf(glyph);
   Canvas canvas(size);
-  DrawingOf(glyph).draw(canvas);
+  canvas.SetAliased(drawing.wholePixelsWhenSmall && canvas.Scale() < 1.5);
+  drawing.draw(canvas);
   return canvas.Take();
 }
 
 CursorImage DrawFinderCursor(int size) {
   if (size < 16) throw std::invalid_argument("the finder cursor is drawn at 16 px or more");
-  // Device pixels throughout: the hot spot must be one exact pixel.
+  // Device pixels throughout: the hot spot must be one exact pixel, and the
+  // arms' ends fall on pixel edges so none of them is half covered.
   Canvas c(size);
+  c.SetAliased(true);
   const int hot = size / 2;
-  const double line = std::max(1.0, std::round(size / 32.0));
-  const double outline = std::max(1.0, std::round(size / 32.0));
+  // Thin at every size: one pixel up to 48 px, then growing slowly.
+  const double line = std::max(1.0, std::floor(size / 32.0 + 0.25));
+  const double outline = line;
   const double centre = line == 1 ? hot + 0.5 : hot;  // the line covers the hot-spot pixel
-  const double gap = std::round(size * 3.0 / 32), reach = std::round(size * 14.0 / 32);
+  const double offset = centre - std::floor(centre);
+  const double gap = std::round(size * 3.0 / 32) + offset;
+  const double reach = std::round(size * 14.0 / 32) + offset;
   const double radius = size * 9.0 / 32;
 
   auto crossHair = [&](double half, double extend) {

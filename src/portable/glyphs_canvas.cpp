@@ -87,6 +87,7 @@ void Canvas::Fill(const Shape& shape, Argb colour) {
       for (int j = 0; j < kSamplesPerAxis; ++j)
         for (int i = 0; i < kSamplesPerAxis; ++i)
           samples += shape.inside(x + (i + 0.5) / kSamplesPerAxis, y + (j + 0.5) / kSamplesPerAxis);
+      if (aliased_) samples = 2 * samples >= kSamples ? kSamples : 0;
       if (samples) Paint(x, y, colour, samples);
     }
   }

@@ -44,6 +44,9 @@ class Canvas {
   double ToDevice(double units) const { return units * scale_; }
 
   void Fill(const Shape& shape, Argb colour);
+  // Pixels then are either covered or not (half coverage or more counts),
+  // the look of a classic cursor that must stay sharp on any background.
+  void SetAliased(bool aliased) { aliased_ = aliased; }
 
   // Rectangles: `box` is the stroke's centre line; the fill covers the inside
   // of the snapped outline and the stroke is drawn over it.
@@ -83,6 +86,7 @@ class Canvas {
 
   int size_;
   double scale_;
+  bool aliased_ = false;
   Image image_;
 };
 

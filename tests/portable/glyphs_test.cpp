@@ -113,6 +113,16 @@ TEST(Glyphs, StraightStrokesSnapToWholePixels) {
   }
 }
 
+TEST(Glyphs, ThinCurvesAreWholePixelsAt16ButBlendedAbove) {
+  for (Glyph glyph : {Glyph::Search, Glyph::Refresh, Glyph::PickWindow, Glyph::GenerateCode}) {
+    SCOPED_TRACE(GlyphName(glyph));
+    for (uint32_t p : DrawGlyph(glyph, 16).pixels) ASSERT_TRUE(Alpha(p) == 0 || Alpha(p) == 255);
+    const Image large = DrawGlyph(glyph, 32);
+    EXPECT_TRUE(std::any_of(large.pixels.begin(), large.pixels.end(),
+                            [](uint32_t p) { return Alpha(p) != 0 && Alpha(p) != 255; }));
+  }
+}
+
 TEST(Glyphs, StraightAlphaUndoesPremultiplication) {
   const Image image{3, 1, {0x80402010, 0xFFFF8000, 0x00000000}};
   const std::vector<uint32_t> straight = StraightAlpha(image);
