@@ -19,13 +19,22 @@ constexpr TranslationEntry kEntries[] = {
     {"mnuCopyValue",        "Wert kopieren",                      "Copy Value"},
     {"mnuViewText",         "Text im Editor betrachten...",       "View Text in the Editor..."},
     {"mnuFontInfo",         "Schrift Informationen...",           "Font Information"},
-    // Row names; the rows not listed here have one fixed name in both languages.
+    {"spSkinEdit1Button",   "...",                                "..."},
+    // Row names; some are the same in both languages.
     {"strsCAPTION",         "Caption / Text",                     "Caption / Text"},
     {"strsCLASS_NAME",      "Klassenname",                        "Classname"},
     {"strCOORDINATES",      "Koordinaten",                        "Coordinates"},
     {"strsWIDTH_HEIGHT",    "Breite x H\u00f6he",                 "Width x Height"},
     {"strPROCESSPATH",      "Prozess Pfad",                       "Process Path"},
     {"strPROCESSID",        "Prozess ID",                         "Process ID"},
+    {"strHANDLE",           "Handle",                             "Handle"},
+    {"strPARENT_HANDLE",    "Parent Handle",                      "Parent Handle"},
+    {"strCONTROL_ID",       "Control ID",                         "Control ID"},
+    {"strCLIENT_XY",        "Client (x,y)",                       "Client (x,y)"},
+    {"strVISIBLE",          "Visible",                            "Visible"},
+    {"strENABLED",          "Enabled",                            "Enabled"},
+    {"strUNICODE",          "Unicode",                            "Unicode"},
+    {"strTHREAD_ID",        "Thread ID",                          "Thread ID"},
 };
 
 }  // namespace

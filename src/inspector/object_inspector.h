@@ -1,0 +1,142 @@
+#pragma once
+// The object inspector TfrmOI: a small tool window that shows the properties
+// of one window as names and values, and edits its text, visibility and
+// enabled state in place.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "inspector/button_edit.h"
+#include "win/handles.h"
+#include "win/language_switch.h"
+#include "win/window_base.h"
+
+namespace quilbo {
+
+class TfrmOI : public win::Window, public win::LanguageAware {
+ public:
+  struct Host {
+    HWND mainWindow = nullptr;                   // for "on show" placement and docking
+    std::function<void(HWND)> setCurrentHandle;  // InspectWindow sets the main window's FCurrentHandle
+    // Opens the content viewer on a text, captioned with the row's name. Until
+    // a host provides it, "Text im Editor betrachten..." stays disabled.
+    std::function<void(const std::wstring& caption, const std::wstring& text)> viewText;
+    // Starts the file manager with these arguments; empty runs explorer.exe.
+    std::function<void(const std::wstring& arguments)> showInFileManager;
+  };
+
+  // How a row can be edited.
+  enum class Kind { Edit, Text, Integer, Boolean, Boolean2, Process };
+  static constexpr int kRowCount = 14;
+  static constexpr int kCaptionRow = 0;
+  static constexpr int kVisibleRow = 8;
+  static constexpr int kEnabledRow = 9;
+  static constexpr int kProcessPathRow = 11;
+
+  // Menu command identifiers (the inspector's block).
+  static constexpr UINT kCmdCopyValue = 3101;
+  static constexpr UINT kCmdViewText = 3102;
+  static constexpr UINT kCmdFontInfo = 3103;
+
+  TfrmOI() = default;
+  ~TfrmOI() override;
+
+  // Created hidden, a tool window always on top, 274 x 315 client pixels at 96 dpi.
+  bool Create(const Host& host);
+  // Fills the rows for the window; a handle of 0 changes nothing.
+  void InspectWindow(HWND handle);
+  bool IsSticky() const;
+  void ApplyLanguage() override;
+
+  // The parts, for the main window and for tests.
+  HWND listHandle() const { return List_; }
+  HWND pagesHandle() const { return pages_; }
+  HWND stickyHandle() const { return chkSticky_; }
+  HWND comboHandle() const { return spSkinComboBox1_; }
+  const ButtonEdit& buttonEdit() const { return spSkinEdit1_; }
+  HMENU popUpMenuOI() const { return PopUpMenuOI_.get(); }
+  HMENU popupEdTitel() const { return PopupEdTitel_.get(); }
+  int currentRow() const { return currentRow_; }
+  const std::wstring& rowValue(int row) const { return rows_[row].value; }
+  Kind rowKind(int row) const { return rows_[row].kind; }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  struct Row {
+    std::wstring name;
+    std::wstring value;
+    Kind kind = Kind::Integer;
+  };
+  struct ImageListTraits {
+    using Type = HIMAGELIST;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type h);
+  };
+
+  static LRESULT CALLBACK ListSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR refData);
+  LRESULT OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  bool OnCreate();
+  void CreateMenus();
+  void ApplyDpi();
+  void Layout();
+  void FillValueColumn();
+  void ShowPage(int index);
+  void MeasureHeader();
+
+  LRESULT OnNotify(const NMHDR* header);
+  LRESULT OnListCustomDraw(NMLVCUSTOMDRAW* draw);
+  void PaintRowFrame(HDC dc, int row);
+  void OnDrawTab(const DRAWITEMSTRUCT* item);
+  void OnCommand(UINT id);
+  void OnContextMenu(HWND from, POINT at);
+  void OnInitMenuPopup(HMENU menu);
+  void OnShow();
+  void OnDeactivated();
+
+  void SelectRow(int row);
+  void PlaceEditor(HWND editor, int row);
+  void PlaceVisibleEditorAgain();
+  void HideButtonEdit();
+  void HideComboBox();
+  void HideEditors();
+  void SetRowValue(int row, const std::wstring& value);
+  int SelectedRow() const;
+
+  void OnEditEnter();
+  void OnEditButton();
+  bool OnEditContextMenu(POINT at);
+  void OnComboClosed();
+  void CopyValue();
+
+  int Scale(int pixels) const;
+
+  Host host_;
+  HWND inspected_ = nullptr;  // the last window InspectWindow filled for
+  std::array<Row, kRowCount> rows_{};
+  int currentRow_ = -1;       // the row an editor was opened for
+  int headerHeight_ = 0;
+  bool editMenu_ = false;     // the button edit shows PopupEdTitel
+  UINT dpi_ = 96;
+  SIZE clientSize_{};
+
+  HWND pages_ = nullptr;      // children die with the window
+  HWND List_ = nullptr;
+  std::array<HWND, 3> notImplementedLabels_{};
+  HWND chkSticky_ = nullptr;
+  HWND spSkinComboBox1_ = nullptr;
+  ButtonEdit spSkinEdit1_;
+  win::UniqueMenu PopUpMenuOI_;
+  win::UniqueMenu PopupEdTitel_;
+  win::UniqueFont font_;
+  win::UniqueFont verticalFont_;
+  win::Unique<ImageListTraits> rowHeightImages_;
+};
+
+}  // namespace quilbo
