@@ -54,7 +54,7 @@ std::string Win32WindowSource::ClassName(WindowHandle window) {
   return win::Narrow(std::wstring_view(buffer, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
-bool Win32WindowSource::Send(HWND hwnd, DWORD thread, UINT message, WPARAM wParam, LPARAM lParam,
+bool Win32WindowSource::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                              UINT timeoutMs, DWORD_PTR* result) {
   ::SetLastError(ERROR_SUCCESS);
   DWORD_PTR answer = 0;
@@ -67,24 +67,29 @@ bool Win32WindowSource::Send(HWND hwnd, DWORD thread, UINT message, WPARAM wPara
   // processes, a window gone) say nothing about the thread.
   if (::GetLastError() == ERROR_TIMEOUT) {
     ++unansweredSends_;
-    silentThreads_.insert(thread);
+    silentThreads_.insert(::GetWindowThreadProcessId(hwnd, nullptr));
   }
   return false;
 }
 
+bool Win32WindowSource::IsSilent(HWND hwnd) const {
+  // While every thread has answered there is nothing to skip, and the thread
+  // of each window need not be looked up.
+  return !silentThreads_.empty() && silentThreads_.contains(::GetWindowThreadProcessId(hwnd, nullptr));
+}
+
 std::string Win32WindowSource::Text(WindowHandle window) {
   HWND hwnd = HandleFromValue(window);
-  const DWORD thread = ::GetWindowThreadProcessId(hwnd, nullptr);
-  if (thread == 0 || silentThreads_.contains(thread)) return {};
+  if (IsSilent(hwnd)) return {};
   DWORD_PTR length = 0;
-  if (!Send(hwnd, thread, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length) || length == 0)
+  if (!Send(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length) || length == 0)
     return {};
   // A length beyond any sane text (or a window that lies) must not make us
   // allocate gigabytes.
   if (length > 64 * 1024 * 1024) return {};
   std::wstring buffer(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  if (!Send(hwnd, thread, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
+  if (!Send(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
             kTextTimeoutMs, &copied))
     return {};
   buffer.resize(wcsnlen(buffer.c_str(), length));
@@ -93,13 +98,10 @@ std::string Win32WindowSource::Text(WindowHandle window) {
 
 bool Win32WindowSource::HasOwnIcon(WindowHandle window) {
   HWND hwnd = HandleFromValue(window);
-  const DWORD thread = ::GetWindowThreadProcessId(hwnd, nullptr);
-  if (thread != 0 && !silentThreads_.contains(thread)) {
-    for (WPARAM kind : {ICON_SMALL, ICON_BIG}) {
-      DWORD_PTR icon = 0;
-      if (Send(hwnd, thread, WM_GETICON, kind, 0, kQueryTimeoutMs, &icon) && icon) return true;
-      if (silentThreads_.contains(thread)) break;
-    }
+  for (WPARAM kind : {ICON_SMALL, ICON_BIG}) {
+    if (IsSilent(hwnd)) break;
+    DWORD_PTR icon = 0;
+    if (Send(hwnd, WM_GETICON, kind, 0, kQueryTimeoutMs, &icon) && icon) return true;
   }
   return ::GetClassLongPtrW(hwnd, GCLP_HICONSM) != 0 || ::GetClassLongPtrW(hwnd, GCLP_HICON) != 0;
 }

@@ -32,7 +32,8 @@ class Win32WindowSource : public WindowSource {
   const std::unordered_set<DWORD>& SilentThreads() const { return silentThreads_; }
 
  private:
-  bool Send(HWND hwnd, DWORD thread, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+  bool IsSilent(HWND hwnd) const;
+  bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
             DWORD_PTR* result);
 
   std::unordered_set<DWORD> silentThreads_;
