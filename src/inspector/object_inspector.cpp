@@ -39,7 +39,7 @@ constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 315;
 constexpr int kNameColumnWidth = 100;
 constexpr int kStripWidth = 15;
-constexpr int kRowHeight = 18;
+constexpr int kRowHeight = 16;
 constexpr int kPanelHeight = 26;
 constexpr int kFontPoints = 8;
 

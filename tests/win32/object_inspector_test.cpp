@@ -522,26 +522,42 @@ TEST_F(ObjectInspector, CreatedHiddenStickyAndPlacedBesideTheMainWindowOnShow) {
 }
 
 TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
-  oi_.InspectWindow(W("button_disabled"));
+  // edit_empty: row 0 has no value, so its name is grey.
+  oi_.InspectWindow(W("edit_empty"));
   ::SetWindowPos(oi_.hwnd(), HWND_TOPMOST, 500, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   ::RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   HDC dc = ::GetDC(List());
-  const int row = 2;
-  RECT bounds{};
-  bounds.left = LVIR_BOUNDS;
-  ::SendMessageW(List(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
-  RECT value = ValueCell(row);
-  int middle = (bounds.top + bounds.bottom) / 2;
-  EXPECT_EQ(::GetPixel(dc, bounds.left + 3, middle), RGB(255, 251, 240));          // cream strip
-  EXPECT_EQ(::GetPixel(dc, value.left + 20, bounds.top), RGB(212, 208, 200));      // line on top
-  EXPECT_EQ(::GetPixel(dc, value.left, middle), RGB(212, 208, 200));               // value column edge
-  // Some pixel of the value text is navy.
-  bool navy = false;
-  for (int x = value.left + 1; x < value.right - 1 && !navy; ++x)
-    for (int y = bounds.top + 1; y < bounds.bottom - 1 && !navy; ++y)
-      navy = ::GetPixel(dc, x, y) == RGB(0, 0, 128);
-  EXPECT_TRUE(navy);
+  const int strip = ::MulDiv(15, ::GetDeviceCaps(dc, LOGPIXELSY), 96);
+  auto anyPixel = [dc](const RECT& r, COLORREF colour) {
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom; ++y)
+        if (::GetPixel(dc, x, y) == colour) return true;
+    return false;
+  };
+  struct Case {
+    int row;
+    COLORREF nameColour;
+  };
+  const Case cases[] = {{TfrmOI::kCaptionRow, RGB(128, 128, 128)}, {2, RGB(0, 0, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    ::SendMessageW(List(), LVM_GETITEMRECT, c.row, reinterpret_cast<LPARAM>(&bounds));
+    RECT value = ValueCell(c.row);
+    int middle = (bounds.top + bounds.bottom) / 2;
+    EXPECT_EQ(::GetPixel(dc, bounds.left + 3, middle), RGB(255, 251, 240));      // cream strip
+    EXPECT_EQ(::GetPixel(dc, bounds.left + strip, middle), RGB(212, 208, 200));     // its right edge
+    EXPECT_EQ(::GetPixel(dc, value.left + 20, bounds.top), RGB(212, 208, 200));  // line on top
+    EXPECT_EQ(::GetPixel(dc, value.left, middle), RGB(212, 208, 200));           // value column edge
+    RECT name{bounds.left + strip + 1, bounds.top + 1, value.left - 1, bounds.bottom - 1};
+    RECT text{value.left + 1, bounds.top + 1, value.right - 1, bounds.bottom - 1};
+    EXPECT_TRUE(anyPixel(name, c.nameColour));
+    if (!oi_.rowValue(c.row).empty()) {
+      EXPECT_TRUE(anyPixel(text, RGB(0, 0, 128)));  // navy value
+    }
+  }
   ::ReleaseDC(List(), dc);
 }
 
