@@ -1,37 +1,175 @@
 #include "app/main_window.h"
 
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "app/main_window_ids.h"
 #include "app/single_instance.h"
+#include "core/system_facts.h"
 #include "core/window_data.h"
+#include "inspector/object_inspector.h"
+#include "portable/texts/texts.h"
+#include "win/unicode.h"
 
 namespace quilbo {
 
 namespace {
 
+using namespace ids;
+
 constexpr int kDesignClientWidth = 450;
 constexpr int kDesignClientHeight = 395;
-constexpr wchar_t kCaption[] = L" Quilbo 2008";
+constexpr UINT_PTR kPickTimer = 1;
+constexpr UINT kPickTimerMs = 40;
+constexpr wchar_t kPageClass[] = L"QuilboPage";
 
-int SystemDpi() {
+struct ButtonSpec {
+  unsigned id;
+  const char* captionKey;  // nullptr: glyph only
+  const char* hintKey;
+  BYTE style;
+  BYTE state;
+  Glyph glyph;
+};
+
+// Left to right, as on screen.
+constexpr ButtonSpec kStandardButtons[] = {
+    {tbMenuSave, nullptr, "acSave.Hint", BTNS_BUTTON, 0, Glyph::Save},
+    {tbMenuCopyToClipBoard, nullptr, "tbMenuCopyToClipBoard.Hint", BTNS_BUTTON, 0, Glyph::CopyToClipboard},
+    {tbMenuSearch, nullptr, "tbMenuSearch.Hint", BTNS_BUTTON, 0, Glyph::Search},
+    {TbRefresh, nullptr, "acRefresh", BTNS_BUTTON, 0, Glyph::Refresh},
+    {tbScreenShot, nullptr, "tbScreenShot.Hint", BTNS_DROPDOWN, 0, Glyph::Screenshot},
+    {tbTopMost, nullptr, "tbTopMost.Hint", BTNS_BUTTON, 0, Glyph::TopMost},
+    {tbGenCode, nullptr, "acCodeGenerator.Hint", BTNS_BUTTON, 0, Glyph::GenerateCode},
+    {tbShowObjInsp, nullptr, "tbShowObjInsp.Hint", BTNS_BUTTON, TBSTATE_ENABLED, Glyph::ObjectInspector},
+};
+
+constexpr ButtonSpec kListButtons[] = {
+    {tbWindows, "tbWindows", "tbWindows.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Windows},
+    {tbProcesses, "tbProcesses", "tbProcesses.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Processes},
+    {tbDrivers, "tbDrivers", "tbDrivers.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Drivers},
+    {TbServices, "TbServices", "TbServices.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Services},
+};
+
+constexpr ButtonSpec kPickButtons[] = {
+    {btnPickWin, "btnPickWin", "btnPickWin.Hint", BTNS_CHECKGROUP, 0, Glyph::PickWindow},
+    {btnVordergrund, "btnVordergrund", "btnVordergrund.Hint", BTNS_CHECKGROUP, 0, Glyph::ForegroundWindow},
+    {btnFollowFocus, "btnFollowFocus", "btnFollowFocus.Hint", BTNS_CHECKGROUP, 0, Glyph::FollowFocus},
+    {btnUnterMaus, "btnUnterMaus", "btnUnterMaus.Hint", BTNS_CHECKGROUP, 0, Glyph::UnderMouse},
+};
+
+const char* HintKeyFor(unsigned id) {
+  for (std::span<const ButtonSpec> table : {std::span<const ButtonSpec>(kStandardButtons),
+                                            std::span<const ButtonSpec>(kListButtons),
+                                            std::span<const ButtonSpec>(kPickButtons)})
+    for (const auto& b : table)
+      if (b.id == id) return b.hintKey;
+  return nullptr;
+}
+
+UINT WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpi && hwnd) {
+    UINT dpi = getDpi(hwnd);
+    if (dpi) return dpi;
+  }
   HDC screen = ::GetDC(nullptr);
   int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen) ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
+
+// Pages forward what their controls report to the main window, which serves them.
+LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_CONTEXTMENU:
+      return ::SendMessageW(::GetParent(hwnd), message, wParam, lParam);
+    default:
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+HWND CreateToolbar(HWND parent, unsigned id, DWORD extraStyle) {
+  HWND tb = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                              WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
+                                  CCS_NORESIZE | CCS_NOPARENTALIGN | extraStyle,
+                              0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                              ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  // Mixed buttons show text only where BTNS_SHOWTEXT asks for it (the list bar);
+  // elsewhere captions sit under the glyph.
+  DWORD ex = TBSTYLE_EX_DRAWDDARROWS | ((extraStyle & TBSTYLE_LIST) ? TBSTYLE_EX_MIXEDBUTTONS : 0);
+  ::SendMessageW(tb, TB_SETEXTENDEDSTYLE, 0, ex);
+  return tb;
+}
+
+void AddButtons(HWND toolbar, std::span<const ButtonSpec> specs, bool withImages) {
+  int image = 0;
+  for (const auto& spec : specs) {
+    TBBUTTON b{};
+    b.iBitmap = withImages ? image++ : I_IMAGENONE;
+    b.idCommand = static_cast<int>(spec.id);
+    b.fsState = spec.state;
+    b.fsStyle = spec.style | BTNS_AUTOSIZE;
+    std::wstring caption = spec.captionKey ? MainText(spec.captionKey) : std::wstring();
+    b.iString = spec.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
+    ::SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
+  }
+}
+
+void RelabelButtons(HWND toolbar, std::span<const ButtonSpec> specs) {
+  for (const auto& spec : specs) {
+    if (!spec.captionKey) continue;
+    std::wstring caption = MainText(spec.captionKey);
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT;
+    info.pszText = caption.data();
+    ::SendMessageW(toolbar, TB_SETBUTTONINFOW, spec.id, reinterpret_cast<LPARAM>(&info));
+  }
+  ::SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
 }
 
 }  // namespace
 
+TfrmQuilbo::TfrmQuilbo() = default;
+
+TfrmQuilbo::~TfrmQuilbo() {
+  if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
+}
+
 bool TfrmQuilbo::RegisterClass() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   HICON icon = ::LoadIconW(instance, L"MAINICON");
+  WNDCLASSW page{};
+  page.lpfnWndProc = &PageProc;
+  page.hInstance = instance;
+  page.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  page.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  page.lpszClassName = kPageClass;
+  ::RegisterClassW(&page);
   return RegisterWindowClass(kMainWindowClass, icon, icon,
                              reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) != 0;
 }
 
+int TfrmQuilbo::Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
+
 bool TfrmQuilbo::Create() {
-  int dpi = SystemDpi();
-  DWORD style = WS_OVERLAPPEDWINDOW;
+  dpi_ = WindowDpi(nullptr);
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_TOPMOST;
-  RECT r{0, 0, ::MulDiv(kDesignClientWidth, dpi, 96), ::MulDiv(kDesignClientHeight, dpi, 96)};
+  win::UniqueMenu menu = BuildMainMenu();
+  RECT r{0, 0, Scale(kDesignClientWidth), Scale(kDesignClientHeight)};
   ::AdjustWindowRectEx(&r, style, TRUE, exStyle);
   int width = r.right - r.left;
   int height = r.bottom - r.top;
@@ -39,22 +177,348 @@ bool TfrmQuilbo::Create() {
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int x = work.left + ((work.right - work.left) - width) / 2;
   int y = work.top + ((work.bottom - work.top) - height) / 2;
-  return CreateWindowObject(exStyle, kMainWindowClass, kCaption, style, x, y, width, height,
-                            nullptr, nullptr) != nullptr;
+  HWND hwnd = CreateWindowObject(exStyle, kMainWindowClass, MainText("TfrmQuilbo").c_str(), style,
+                                 x, y, width, height, nullptr, menu.get());
+  if (!hwnd) return false;
+  menu.release();  // the window owns its menu now
+  // The menu bar takes height of its own: give the client area its design size.
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  int missing = Scale(kDesignClientHeight) - (client.bottom - client.top);
+  if (missing > 0) {
+    RECT outer{};
+    ::GetWindowRect(hwnd, &outer);
+    ::SetWindowPos(hwnd, nullptr, outer.left, outer.top - missing / 2, outer.right - outer.left,
+                   outer.bottom - outer.top + missing, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  accelerators_ = CreateMainAccelerators();
+  return true;
+}
+
+bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
+  return hwnd() && accelerators_ && ::TranslateAcceleratorW(hwnd(), accelerators_, msg) != 0;
 }
 
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
 
 void TfrmQuilbo::OnCreate() {
+  dpi_ = WindowDpi(hwnd());
+  ApplyFont();
+  CreateBars();
+  CreateStatusBar();
+  CreatePages();
+  // Creation order of the main window; steps served by later work are marked.
+  // 1. Window tree node data, skin adapter: with the window tree.
+  // 2. LoadCustomAppIcon and the tray icon: with appearance and tray.
+  // 3. FSkinName cleared; language texts applied.
+  ApplyLanguageTexts();
+  // 4.
   FOwnProcessID = GetWindowProcessID(hwnd());
+  // 5.
   ProcessCommandLineParameters([this](const std::wstring& p) { OnParameter(p); });
+  // 6.
   FTimerBusy = false;
   FDragging = false;
   FLastHandle = reinterpret_cast<HWND>(1);
   FLastMousePos = POINT{-1, -1};
   FCurrentHandle = nullptr;
+  // 7. The drivers and services lists exist on Windows 2000 and every later
+  //    NT; they are hidden only on older systems.
+  if (!IsWin2000OrLater(CurrentOsVersion())) {
+    ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, tbDrivers, TRUE);
+    ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, TbServices, TRUE);
+  }
+  // 8.-9. Hint pause; the page control shows no tabs (our page host has none).
+  // 10.-13. Tray, skins and settings: with appearance, tray and settings.
+  // 14.
   FViewMode = TViewMode::vmWindowList;
+  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  // 15.
   ::PostMessageW(hwnd(), WM_AFTERCREATE, 0, 0);
+}
+
+void TfrmQuilbo::ApplyFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = -::MulDiv(8, static_cast<int>(dpi_), 72);
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  wcscpy_s(lf.lfFaceName, L"Arial");
+  font_.reset(::CreateFontIndirectW(&lf));
+}
+
+void TfrmQuilbo::CreateBars() {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  rebar_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
+                                 RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
+                             0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(Rebar)),
+                             instance, nullptr);
+  toolbarStandard_ = CreateToolbar(rebar_, ToolbarStandardMenu, 0);
+  toolbarLists_ = CreateToolbar(rebar_, ToolbarLists, TBSTYLE_LIST);
+  toolbarPick_ = CreateToolbar(rebar_, ToolBar3, 0);
+  for (HWND tb : {toolbarStandard_, toolbarLists_, toolbarPick_})
+    ::SendMessageW(tb, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  RebuildImages();
+  AddButtons(toolbarStandard_, kStandardButtons, true);
+  AddButtons(toolbarLists_, kListButtons, false);
+  AddButtons(toolbarPick_, kPickButtons, true);
+
+  HWND bars[] = {toolbarStandard_, toolbarLists_, toolbarPick_};
+  for (UINT band = 0; band < 3; ++band) {
+    HWND tb = bars[band];
+    ::SendMessageW(tb, TB_AUTOSIZE, 0, 0);
+    // The band takes the size of the buttons themselves: the bar has no
+    // size of its own yet.
+    SIZE size{};
+    int count = static_cast<int>(::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0));
+    RECT last{};
+    if (count > 0 && ::SendMessageW(tb, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
+      size.cx = last.right;
+      size.cy = last.bottom;
+    }
+    DWORD buttonSize = static_cast<DWORD>(::SendMessageW(tb, TB_GETBUTTONSIZE, 0, 0));
+    if (size.cy < HIWORD(buttonSize)) size.cy = HIWORD(buttonSize);
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+    info.fStyle = RBBS_BREAK | RBBS_NOGRIPPER | RBBS_CHILDEDGE;
+    info.hwndChild = tb;
+    info.cxMinChild = size.cx;
+    info.cyMinChild = size.cy;
+    info.cx = size.cx;
+    info.wID = band;
+    ::SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info));
+  }
+  // The list toolbar is hidden at start.
+  ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
+  // Disabled at start until their work exists or a window is chosen.
+  for (unsigned id : {tbMenuSave, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
+                      tbTopMost, tbGenCode, btnPickWin, btnVordergrund, btnFollowFocus,
+                      btnUnterMaus, tbWindows, tbProcesses, tbDrivers, TbServices})
+    ::SendMessageW(id >= tbWindows && id <= TbServices ? toolbarLists_
+                   : id >= btnPickWin && id <= btnUnterMaus ? toolbarPick_
+                                                             : toolbarStandard_,
+                   TB_ENABLEBUTTON, id, FALSE);
+}
+
+template <size_t N>
+static std::vector<Glyph> GlyphsOf(const ButtonSpec (&specs)[N]) {
+  std::vector<Glyph> glyphs;
+  for (const auto& spec : specs) glyphs.push_back(spec.glyph);
+  return glyphs;
+}
+
+void TfrmQuilbo::RebuildImages() {
+  // Drawn at the window's DPI, so the bars stay sharp at any scaling.
+  int small = win::GlyphSizeForDpi(16, dpi_);
+  int large = win::GlyphSizeForDpi(MenuChecked(mnuSmallToolbarIcons) ? 24 : 32, dpi_);
+  imagesStandard_ = win::MakeGlyphImageList(GlyphsOf(kStandardButtons), small);
+  imagesPick_ = win::MakeGlyphImageList(GlyphsOf(kPickButtons), large);
+  ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesStandard_.get()));
+  ::SendMessageW(toolbarPick_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesPick_.get()));
+}
+
+void TfrmQuilbo::CreateStatusBar() {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  statusBar_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
+                                 0, 0, 0, 0, hwnd(),
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBar)), instance,
+                                 nullptr);
+  ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  auto makeCheck = [&](unsigned id, bool checked) {
+    HWND check = ::CreateWindowExW(0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+                                   statusBar_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                   instance, nullptr);
+    ::SendMessageW(check, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    ::SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    return check;
+  };
+  // Both hidden at start; the views that use them show them.
+  chkInvisible_ = makeCheck(chkInvisible, false);
+  chkExpandAll_ = makeCheck(chkExpandAll, true);
+}
+
+void TfrmQuilbo::CreatePages() {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  const unsigned ids[] = {PageTree, PageList, PageWindows};
+  for (int i = 0; i < 3; ++i)
+    pages_[i] = ::CreateWindowExW(0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == activePage_ ? WS_VISIBLE : 0),
+                                  0, 0, 0, 0, hwnd(),
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids[i])), instance,
+                                  nullptr);
+}
+
+void TfrmQuilbo::OnSize() {
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  int top = 0;
+  if (rebar_ && ::IsWindowVisible(rebar_)) {
+    ::SendMessageW(rebar_, WM_SIZE, 0, 0);
+    RECT rb{};
+    ::GetWindowRect(rebar_, &rb);
+    ::MoveWindow(rebar_, 0, 0, client.right, rb.bottom - rb.top, TRUE);
+    top = rb.bottom - rb.top;
+  }
+  int bottom = client.bottom;
+  if (statusBar_ && ::IsWindowVisible(statusBar_)) {
+    ::SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    RECT sb{};
+    ::GetWindowRect(statusBar_, &sb);
+    bottom -= sb.bottom - sb.top;
+    int widths[] = {Scale(90), Scale(90 + 140), Scale(90 + 140 + 120), -1};
+    ::SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
+    RECT part{};
+    ::SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+    ::MoveWindow(chkInvisible_, part.left + 4, part.top + 1, part.right - part.left - 6, part.bottom - part.top - 2, TRUE);
+    ::SendMessageW(statusBar_, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
+    ::MoveWindow(chkExpandAll_, part.left + 4, part.top + 1, part.right - part.left - 6, part.bottom - part.top - 2, TRUE);
+  }
+  for (HWND page : pages_) ::MoveWindow(page, 0, top, client.right, bottom - top, TRUE);
+}
+
+void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
+
+void TfrmQuilbo::ApplyLanguageTexts() {
+  ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
+  ApplyMainMenuTexts(::GetMenu(hwnd()));
+  ::DrawMenuBar(hwnd());
+  RelabelButtons(toolbarLists_, kListButtons);
+  RelabelButtons(toolbarPick_, kPickButtons);
+  ::SetWindowTextW(chkInvisible_, MainText("chkInvisible").c_str());
+  ::SetWindowTextW(chkExpandAll_, MainText("chkExpandAll").c_str());
+  // The tree's column titles (IDS_174-176) are set here once the tree has columns.
+  bool german = CurrentLanguage() == Language::German;
+  SetMenuCheck(Deutsch1, german);
+  SetMenuCheck(English1, !german);
+  OnSize();
+}
+
+void TfrmQuilbo::SetMenuCheck(unsigned id, bool checked) {
+  ::CheckMenuItem(::GetMenu(hwnd()), id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool TfrmQuilbo::MenuChecked(unsigned id) const {
+  HMENU menu = hwnd() ? ::GetMenu(hwnd()) : nullptr;
+  return menu && (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+void TfrmQuilbo::ResetViewState() {
+  for (unsigned id : {btnPickWin, btnVordergrund, btnFollowFocus, btnUnterMaus})
+    ::SendMessageW(toolbarPick_, TB_CHECKBUTTON, id, FALSE);
+  for (unsigned id : {tbWindows, tbProcesses, tbDrivers, TbServices})
+    ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, id, FALSE);
+  // The window list's small image list is cleared here once the list exists.
+  ::ShowWindow(chkInvisible_, SW_HIDE);
+  for (unsigned id : {tbGenCode, tbScreenShot, tbTopMost})
+    ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, id, FALSE);
+  HMENU menu = ::GetMenu(hwnd());
+  ::EnableMenuItem(menu, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
+  ::EnableMenuItem(menu, MenProzessbeenden, MF_BYCOMMAND | MF_GRAYED);
+  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbMenuCopyToClipBoard, TRUE);
+  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbMenuSearch, TRUE);
+  ::EnableMenuItem(menu, Listedurchsuchen1, MF_BYCOMMAND | MF_ENABLED);
+  FLastHandle = nullptr;
+}
+
+void TfrmQuilbo::ShowHourglass(bool on) {
+  if (on) {
+    savedCursor_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  } else {
+    ::SetCursor(savedCursor_ ? savedCursor_ : ::LoadCursorW(nullptr, IDC_ARROW));
+    savedCursor_ = nullptr;
+  }
+}
+
+void TfrmQuilbo::ToggleInspector() {
+  if (!inspector_ || !inspector_->hwnd()) return;
+  if (::IsWindowVisible(inspector_->hwnd())) {
+    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+    return;
+  }
+  inspector_->InspectWindow(FCurrentHandle);
+  ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
+}
+
+void TfrmQuilbo::ShowToolbar(HWND toolbar, bool visible) {
+  UINT band = toolbar == toolbarStandard_ ? 0 : toolbar == toolbarLists_ ? 1 : 2;
+  ::SendMessageW(rebar_, RB_SHOWBAND, band, visible);
+  OnSize();
+}
+
+void TfrmQuilbo::SetTransparency(unsigned id) {
+  static constexpr struct { unsigned id; int tag; } kLevels[] = {
+      {aus1, 100}, {N901, 90}, {N801, 80}, {N501, 50}, {N401, 40}};
+  for (const auto& level : kLevels) {
+    SetMenuCheck(level.id, level.id == id);
+    if (level.id != id) continue;
+    LONG ex = ::GetWindowLongW(hwnd(), GWL_EXSTYLE);
+    if (level.tag == 100) {
+      ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+    } else {
+      ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      ::SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(level.tag * 255 / 100), LWA_ALPHA);
+    }
+  }
+}
+
+void TfrmQuilbo::OnCommand(unsigned id) {
+  switch (id) {
+    case Deutsch1: win::SwitchLanguage(Language::German); break;
+    case English1: win::SwitchLanguage(Language::English); break;
+    case Beenden1: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
+    case ObjektInfos1: ToggleInspector(); break;
+    case tbShowObjInsp:
+      if (inspector_ && inspector_->hwnd()) {
+        if (::IsWindowVisible(inspector_->hwnd())) {
+          ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+        } else {
+          ::ShowWindow(inspector_->hwnd(), SW_SHOW);
+          ForceForegroundWindow(inspector_->hwnd());
+        }
+      }
+      break;
+    case aus1: case N901: case N801: case N501: case N401: SetTransparency(id); break;
+    case mnuToolbarStandard:
+    case ListenToolbar1:
+    case Statusbar1:
+    case Mauspostionanzeigen1:
+    case mnuSmallToolbarIcons:
+    case mnuMiniInfo: {
+      // View options: the check mark follows the click, the control follows the mark.
+      bool checked = !MenuChecked(id);
+      SetMenuCheck(id, checked);
+      if (id == mnuToolbarStandard) ShowToolbar(toolbarStandard_, checked);
+      if (id == ListenToolbar1) ShowToolbar(toolbarLists_, checked);
+      if (id == Statusbar1) {
+        ::ShowWindow(statusBar_, checked ? SW_SHOW : SW_HIDE);
+        OnSize();
+      }
+      if (id == Mauspostionanzeigen1 && !checked) ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
+      if (id == mnuSmallToolbarIcons) {
+        RebuildImages();
+        ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
+        OnSize();
+      }
+      break;
+    }
+    default:
+      // Commands whose work arrives later are disabled; nothing to do here yet.
+      break;
+  }
+}
+
+LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
+  if (header->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    if (const char* key = HintKeyFor(static_cast<unsigned>(header->idFrom))) {
+      static std::wstring hint;  // must outlive the call; one tooltip shows at a time
+      hint = MainText(key);
+      info->lpszText = hint.data();
+      info->hinst = nullptr;
+    }
+    return 0;
+  }
+  return 0;
 }
 
 LRESULT TfrmQuilbo::OnCopyData(const COPYDATASTRUCT* data) {
@@ -63,16 +527,76 @@ LRESULT TfrmQuilbo::OnCopyData(const COPYDATASTRUCT* data) {
   return TRUE;
 }
 
+void TfrmQuilbo::OnMoving(RECT* proposed) {
+  if (!inspector_ || !inspector_->hwnd() || !inspector_->IsSticky()) return;
+  ::SetWindowPos(inspector_->hwnd(), nullptr, proposed->right, proposed->top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  ApplyFont();
+  for (HWND w : {toolbarStandard_, toolbarLists_, toolbarPick_, statusBar_, chkInvisible_, chkExpandAll_})
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  RebuildImages();
+  ::SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  OnSize();
+}
+
+void TfrmQuilbo::OnTimer() {
+  if (FTimerBusy) return;
+  FTimerBusy = true;
+  // The pick modes run from here too once they exist.
+  if (MenuChecked(Mauspostionanzeigen1)) {
+    POINT p{};
+    if (::GetCursorPos(&p)) {
+      wchar_t text[48];
+      swprintf(text, 48, L"(%ld,%ld)", p.x, p.y);
+      ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    }
+  }
+  FTimerBusy = false;
+}
+
 LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       OnCreate();
       return 0;
+    case WM_SIZE:
+      OnSize();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case WM_COPYDATA:
       return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_MOVING:
+      OnMoving(reinterpret_cast<RECT*>(lParam));
+      return Default(message, wParam, lParam);
+    case WM_ACTIVATE:
+      // Keep the inspector's caption painted active beside the main window.
+      if (inspector_ && inspector_->hwnd()) ::SendMessageW(inspector_->hwnd(), WM_NCACTIVATE, TRUE, 0);
+      return Default(message, wParam, lParam);
+    case WM_TIMER:
+      if (wParam == kPickTimer) OnTimer();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_AFTERCREATE:
+      OnSize();
+      return 0;
+    case WM_CLOSE:
+      // Closing is always allowed; the pick timer stops first.
+      ::KillTimer(hwnd(), kPickTimer);
+      ::DestroyWindow(hwnd());
       return 0;
     case WM_DESTROY:
+      ::KillTimer(hwnd(), kPickTimer);
       ::PostQuitMessage(0);
       return 0;
     default:

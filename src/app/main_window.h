@@ -2,13 +2,19 @@
 // The main window TfrmQuilbo: a second start finds the running instance by
 // this window class name.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <string>
 
+#include "win/glyph_bitmaps.h"
+#include "win/handles.h"
+#include "win/language_switch.h"
 #include "win/window_base.h"
 
 namespace quilbo {
+
+class TfrmOI;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 
@@ -29,14 +35,27 @@ inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
 inline constexpr UINT WM_ENDPICK = WM_USER + 301;
 
-class TfrmQuilbo : public win::Window {
+class TfrmQuilbo : public win::Window, public win::LanguageAware {
  public:
+  TfrmQuilbo();
+  ~TfrmQuilbo() override;
+
   static bool RegisterClass();
   bool Create();
+  // The inspector is created after the main window and lives as long.
+  void SetInspector(TfrmOI* inspector) { inspector_ = inspector; }
+  // Keys of the main window go before its controls'.
+  bool TranslateAccelerator(MSG* msg);
 
   // Received parameters (from the command line or a second start) take no effect.
   void OnParameter(const std::wstring& parameter);
 
+  void ResetViewState();
+  void ShowHourglass(bool on);
+  void ApplyLanguage() override;
+  void ApplyLanguageTexts();
+
+  // Shared state of the main window.
   TViewMode FViewMode = TViewMode::vmWindowList;
   HWND FCurrentHandle = nullptr;
   HWND FLastHandle = reinterpret_cast<HWND>(1);
@@ -46,12 +65,55 @@ class TfrmQuilbo : public win::Window {
   bool FTimerBusy = false;
   bool FSaveSettings = false;
 
+  // Child windows, for the views that fill them and for tests.
+  HWND StandardToolbar() const { return toolbarStandard_; }
+  HWND ListToolbar() const { return toolbarLists_; }
+  HWND PickToolbar() const { return toolbarPick_; }
+  HWND StatusBar() const { return statusBar_; }
+  HWND Page(int index) const { return pages_[index]; }
+  int ActivePage() const { return activePage_; }
+
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void OnCreate();
+  void OnSize();
+  void OnCommand(unsigned id);
+  LRESULT OnNotify(NMHDR* header);
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnMoving(RECT* proposed);
+  void OnDpiChanged(UINT dpi, const RECT* suggested);
+  void OnTimer();
+
+  void CreateBars();
+  void CreateStatusBar();
+  void CreatePages();
+  void RebuildImages();
+  void ApplyFont();
+  void SetMenuCheck(unsigned id, bool checked);
+  bool MenuChecked(unsigned id) const;
+  void ToggleInspector();
+  void ShowToolbar(HWND toolbar, bool visible);
+  void SetTransparency(unsigned id);
+  int Scale(int pixels) const;
+
+  TfrmOI* inspector_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  HWND rebar_ = nullptr;
+  HWND toolbarStandard_ = nullptr;
+  HWND toolbarLists_ = nullptr;
+  HWND toolbarPick_ = nullptr;
+  HWND statusBar_ = nullptr;
+  HWND chkInvisible_ = nullptr;
+  HWND chkExpandAll_ = nullptr;
+  HWND pages_[3] = {};
+  int activePage_ = 2;
+  UINT dpi_ = 96;
+  win::UniqueFont font_;
+  win::UniqueImageList imagesStandard_;
+  win::UniqueImageList imagesPick_;
+  HCURSOR savedCursor_ = nullptr;
 };
 
 }  // namespace quilbo

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "inspector/object_inspector.h"
 #include "win/unicode.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
@@ -23,12 +24,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   if (!TfrmQuilbo::RegisterClass()) return 1;
   TfrmQuilbo mainWindow;
   if (!mainWindow.Create()) return 1;
-  // The object inspector (TfrmOI) is created here, right after the main window.
+
+  TfrmOI inspector;
+  TfrmOI::Host host;
+  host.mainWindow = mainWindow.hwnd();
+  host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.FCurrentHandle = h; };
+  inspector.Create(host);
+  mainWindow.SetInspector(&inspector);
+
   ::ShowWindow(mainWindow.hwnd(), showCommand);
   ::UpdateWindow(mainWindow.hwnd());
 
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The main window's keys go before those of its controls.
+    bool forMain = msg.hwnd == mainWindow.hwnd() || ::IsChild(mainWindow.hwnd(), msg.hwnd);
+    if (forMain && mainWindow.TranslateAccelerator(&msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

@@ -1,8 +1,8 @@
 // The main window built in this process, so its menus can be read (Wine does
 // not let another process read them), checked against the program's design.
-#include <gtest/gtest.h>
-
+#include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
