@@ -584,6 +584,19 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPickTimer) OnTimer();
       return 0;
+    case WM_INITMENUPOPUP: {
+      // The Tools menu's code generator entry follows its tool button.
+      HMENU popup = reinterpret_cast<HMENU>(wParam);
+      if (::GetMenuState(popup, tlbGenCode, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+        bool enabled = ::SendMessageW(toolbarStandard_, TB_ISBUTTONENABLED, tbGenCode, 0) != 0;
+        ::EnableMenuItem(popup, tlbGenCode, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+      }
+      return Default(message, wParam, lParam);
+    }
+    case WM_SHOWWINDOW:
+      // Shown in the second language: its texts are applied once more.
+      if (wParam && CurrentLanguage() == Language::English) ApplyLanguageTexts();
+      return Default(message, wParam, lParam);
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;

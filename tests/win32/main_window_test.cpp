@@ -215,6 +215,16 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   EXPECT_EQ(window_.FOwnProcessID, ::GetCurrentProcessId());
 }
 
+TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
+  HMENU bar = ::GetMenu(window_.hwnd());
+  HMENU tools = ::GetSubMenu(bar, 3);
+  for (bool enabled : {true, false}) {
+    ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::tbGenCode, enabled);
+    ::SendMessageW(window_.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tools), 3);
+    EXPECT_EQ((::GetMenuState(tools, ids::tlbGenCode, MF_BYCOMMAND) & MF_GRAYED) == 0, enabled);
+  }
+}
+
 TEST_F(MainWindow, ViewOptionsShowAndHideTheirBars) {
   HWND h = window_.hwnd();
   ::SendMessageW(h, WM_COMMAND, ids::ListenToolbar1, 0);
