@@ -2095,21 +2095,31 @@ private:
         drop(c);
         return emit(Op::JF, r, 0);
     }
+    // An "else if" chain is compiled in a loop, so its length is not bounded
+    // by the nesting limit.
     void ifStmt() {
-        next();
-        Token at = tok_;
-        int j = jumpIfFalse(expr(), at);
-        expect(Tok::KwThen);
-        statement();
-        if (tok_.kind == Tok::KwElse) {
+        std::vector<int> ends;
+        for (;;) {
             next();
-            int over = emit(Op::JMP, 0);
-            if (j >= 0) patch(j, here());
+            Token at = tok_;
+            int j = jumpIfFalse(expr(), at);
+            expect(Tok::KwThen);
             statement();
-            patch(over, here());
-        } else if (j >= 0) {
-            patch(j, here());
+            if (tok_.kind != Tok::KwElse) {
+                if (j >= 0) patch(j, here());
+                break;
+            }
+            next();
+            ends.push_back(emit(Op::JMP, 0));
+            if (j >= 0) patch(j, here());
+            if (tok_.kind == Tok::KwIf) {
+                lineMark();
+                continue;
+            }
+            statement();
+            break;
         }
+        patchHere(ends);
     }
     void whileStmt() {
         next();

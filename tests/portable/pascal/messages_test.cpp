@@ -85,6 +85,15 @@ TEST(CompileMessages, ResultSetByExitOrANestedRoutineGivesNoWarning) {
     EXPECT_EQ(run.output(), "4\n");
 }
 
+TEST(CompileMessages, LongElseIfChainsAreNotNesting) {
+    std::string src = "var i, hits: Integer;\nbegin\n  hits := 0;\n  for i := 0 to 500 do\n    if i = 0 then Inc(hits)\n";
+    for (int k = 1; k < 500; ++k) src += "    else if i = " + std::to_string(k) + " then hits := hits + " + std::to_string(k) + "\n";
+    src += "    else hits := hits - 1;\n  Writeln(IntToStr(hits));\nend.";
+    ScriptRun run = runScript(src);
+    ASSERT_TRUE(run.compiled) << run.messageText();
+    EXPECT_EQ(run.output(), "124750\n");  // 1 + (1 + ... + 499) - 1
+}
+
 TEST(CompileMessages, ErrorsInIncludedFilesNameThatFile) {
     RunOptions options;
     options.fileName = "C:\\scripts\\main.pas";
