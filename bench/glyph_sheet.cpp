@@ -30,7 +30,8 @@ struct Sheet {
         uint32_t& dst = argb[static_cast<size_t>(y0 + y) * width + x0 + x];
         uint32_t out = 0xFF000000;
         for (int shift = 0; shift < 24; shift += 8) {
-          const uint32_t c = ((src >> shift) & 0xFF) + (((dst >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
+          const uint32_t c =
+              ((src >> shift) & 0xFF) + (((dst >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
           out |= std::min<uint32_t>(c, 255) << shift;
         }
         dst = out;

@@ -98,8 +98,16 @@ void DrawScreenshot(Canvas& c) {
 
 void DrawTopMost(Canvas& c) {
   c.Line({7.5, 9.5}, {7.5, 14.5}, 1, kInk);
-  c.Polygon({{4.5, 1.5}, {10.5, 1.5}, {10.5, 2.5}, {9.5, 3.5}, {9.5, 7.5}, {11.5, 9.5},
-             {3.5, 9.5}, {5.5, 7.5}, {5.5, 3.5}, {4.5, 2.5}},
+  c.Polygon({{4.5, 1.5},
+             {10.5, 1.5},
+             {10.5, 2.5},
+             {9.5, 3.5},
+             {9.5, 7.5},
+             {11.5, 9.5},
+             {3.5, 9.5},
+             {5.5, 7.5},
+             {5.5, 3.5},
+             {4.5, 2.5}},
             kRed, kRedDark);
 }
 
@@ -136,9 +144,9 @@ void DrawPickWindow(Canvas& c) {
   c.Fill(glyphs::Minus(c.EllipseShape({centre, centre}, r + w / 2, r + w / 2),
                        c.EllipseShape({centre, centre}, r - w / 2, r - w / 2)),
          kBlue);
-  c.Fill(c.EllipseShape({centre, centre}, std::max(0.75 * s, w * 0.75),
-                        std::max(0.75 * s, w * 0.75)),
-         kRed);
+  c.Fill(
+      c.EllipseShape({centre, centre}, std::max(0.75 * s, w * 0.75), std::max(0.75 * s, w * 0.75)),
+      kRed);
 }
 
 void DrawForegroundWindow(Canvas& c) {
@@ -214,8 +222,8 @@ void DrawServices(Canvas& c) {
   std::vector<Point> inside;
   for (const Point& p : teeth) {
     const double dx = p.x - centre.x, dy = p.y - centre.y, r = std::hypot(dx, dy);
-    inside.push_back(c.ToDevice({centre.x + dx * (r - rim / c.Scale()) / r,
-                                 centre.y + dy * (r - rim / c.Scale()) / r}));
+    inside.push_back(c.ToDevice(
+        {centre.x + dx * (r - rim / c.Scale()) / r, centre.y + dy * (r - rim / c.Scale()) / r}));
   }
   c.Fill(glyphs::Minus(c.PolygonShape(inside), c.EllipseShape(middle, hole, hole)), kGrey);
   c.Fill(glyphs::Minus(c.EllipseShape(middle, 3.6 * c.Scale(), 3.6 * c.Scale()),
@@ -335,12 +343,15 @@ CursorImage DrawFinderCursor(int size) {
     for (double sign : {-1.0, 1.0}) {
       const double a = centre + sign * (gap - extend), b = centre + sign * (reach + extend);
       const double from = std::min(a, b), to = std::max(a, b);
-      shape = glyphs::Union(std::move(shape), c.RectShape({from, centre - half, to, centre + half}));
-      shape = glyphs::Union(std::move(shape), c.RectShape({centre - half, from, centre + half, to}));
+      shape =
+          glyphs::Union(std::move(shape), c.RectShape({from, centre - half, to, centre + half}));
+      shape =
+          glyphs::Union(std::move(shape), c.RectShape({centre - half, from, centre + half, to}));
     }
-    return glyphs::Union(std::move(shape),
-                         glyphs::Minus(c.EllipseShape({centre, centre}, radius + half, radius + half),
-                                       c.EllipseShape({centre, centre}, radius - half, radius - half)));
+    return glyphs::Union(
+        std::move(shape),
+        glyphs::Minus(c.EllipseShape({centre, centre}, radius + half, radius + half),
+                      c.EllipseShape({centre, centre}, radius - half, radius - half)));
   };
   c.Fill(crossHair(line / 2 + outline, outline), kWhite);
   c.Fill(crossHair(line / 2, 0), 0xFF000000);

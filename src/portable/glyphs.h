@@ -44,11 +44,16 @@ enum class Glyph {
   Collapse,
 };
 inline constexpr Glyph kAllGlyphs[] = {
-    Glyph::Save,       Glyph::CopyToClipboard, Glyph::Search,      Glyph::Refresh,
-    Glyph::Screenshot, Glyph::TopMost,         Glyph::GenerateCode, Glyph::ObjectInspector,
-    Glyph::PickWindow, Glyph::ForegroundWindow, Glyph::FollowFocus, Glyph::UnderMouse,
-    Glyph::Windows,    Glyph::Processes,       Glyph::Drivers,     Glyph::Services,
-    Glyph::Tree,       Glyph::List,            Glyph::Expand,      Glyph::Collapse,
+    Glyph::Save,         Glyph::CopyToClipboard,
+    Glyph::Search,       Glyph::Refresh,
+    Glyph::Screenshot,   Glyph::TopMost,
+    Glyph::GenerateCode, Glyph::ObjectInspector,
+    Glyph::PickWindow,   Glyph::ForegroundWindow,
+    Glyph::FollowFocus,  Glyph::UnderMouse,
+    Glyph::Windows,      Glyph::Processes,
+    Glyph::Drivers,      Glyph::Services,
+    Glyph::Tree,         Glyph::List,
+    Glyph::Expand,       Glyph::Collapse,
 };
 
 std::string_view GlyphName(Glyph glyph);

@@ -58,7 +58,8 @@ double Canvas::SnapStrokeStart(double units, double pixels) const {
 
 Box Canvas::SnapOutline(Box box, double pixels) const {
   return {SnapStrokeStart(box.left, pixels), SnapStrokeStart(box.top, pixels),
-          SnapStrokeStart(box.right, pixels) + pixels, SnapStrokeStart(box.bottom, pixels) + pixels};
+          SnapStrokeStart(box.right, pixels) + pixels,
+          SnapStrokeStart(box.bottom, pixels) + pixels};
 }
 
 void Canvas::Paint(int x, int y, Argb colour, int samples) {

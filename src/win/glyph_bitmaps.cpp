@@ -30,7 +30,8 @@ UniqueBitmap MakeAndMask(const Image& image) {
   std::vector<uint8_t> bits(static_cast<size_t>(stride) * image.height, 0);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if ((image.At(x, y) >> 24) < 128) bits[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
+      if ((image.At(x, y) >> 24) < 128)
+        bits[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
   return UniqueBitmap(::CreateBitmap(image.width, image.height, 1, 1, bits.data()));
 }
 

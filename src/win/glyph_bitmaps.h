@@ -3,6 +3,7 @@
 // for tool bars and the finder's cursor, each drawn at the pixel size the
 // caller's DPI asks for.
 #include <windows.h>
+// commctrl.h needs windows.h first.
 #include <commctrl.h>
 
 #include <span>

@@ -9,18 +9,18 @@
 namespace quilbo {
 namespace {
 
-constexpr int kSizes[] = {16, 24, 32, 48};
+// 100 %, 125 %, 150 %, 175 %, 200 %, 250 % and 300 % of 16 px.
+constexpr int kSizes[] = {16, 20, 24, 28, 32, 40, 48};
 
 uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
 
 // Glyphs whose outline is a circle: their corners stay empty and their edges
 // are curves, so anti-aliasing must show at every size above 16 px.
-constexpr Glyph kRoundGlyphs[] = {Glyph::Refresh, Glyph::PickWindow,
-                                  Glyph::Services};
+constexpr Glyph kRoundGlyphs[] = {Glyph::Refresh, Glyph::PickWindow, Glyph::Services};
 // Glyphs made only of straight, axis-aligned strokes: snapping keeps every
 // pixel fully covered or empty at every size.
-constexpr Glyph kStraightGlyphs[] = {Glyph::Windows, Glyph::List, Glyph::Expand,
-                                     Glyph::Collapse, Glyph::ObjectInspector};
+constexpr Glyph kStraightGlyphs[] = {Glyph::Windows, Glyph::List, Glyph::Expand, Glyph::Collapse,
+                                     Glyph::ObjectInspector};
 
 std::string Where(Glyph glyph, int size) {
   return std::string(GlyphName(glyph)) + " at " + std::to_string(size);

@@ -85,7 +85,8 @@ TEST(PngWriter, PixelsSurviveTheRoundTrip) {
   for (Case c : {Case{1, 1}, Case{2, 3}, Case{7, 1}, Case{200, 100}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     std::vector<uint32_t> argb;
-    for (int i = 0; i < c.width * c.height; ++i) argb.push_back(0x01020304u * (i + 1) ^ 0x80u << 24);
+    for (int i = 0; i < c.width * c.height; ++i)
+      argb.push_back(0x01020304u * (i + 1) ^ 0x80u << 24);
     const std::vector<Chunk> chunks = ReadChunks(EncodePng(c.width, c.height, argb));
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].type, "IHDR");
