@@ -17,6 +17,8 @@ namespace quilbo::pascal {
 thread_local CellBudget* cellBudget = nullptr;
 
 namespace {
+constexpr std::size_t kObjectCells = 16;  // what an object costs against the slot budget
+
 void takeCells(std::size_t n) {
     if (!cellBudget) return;
     if (n > cellBudget->limit - cellBudget->used) throw std::bad_alloc();
@@ -27,29 +29,45 @@ void returnCells(std::size_t n) {
 }
 }  // namespace
 
+// Frees an object whose count reached zero, and whatever that frees in turn.
+// A work list instead of recursion: chains of owned components or nested
+// arrays may be longer than the C++ stack is deep.
 void releaseObject(HeapObj* o) {
-    switch (o->kind) {
-    case HeapKind::String: delete static_cast<StrObj*>(o); break;
-    case HeapKind::Aggregate: {
-        auto* g = static_cast<AggObj*>(o);
-        for (std::uint32_t i = 0; i < g->count; ++i)
-            if (isManagedKind(g->elemType(i)->kind)) release(g->elems()[i]);
-        returnCells(g->count);
-        g->~AggObj();
-        ::operator delete(g);
-        break;
+    if (o->kind == HeapKind::String) {
+        delete static_cast<StrObj*>(o);
+        return;
     }
-    case HeapKind::Object: {
-        auto* ob = static_cast<ObjInst*>(o);
-        for (auto* c : ob->components) {
-            c->owner = nullptr;
-            Value v;
-            v.obj = c;
-            release(v);
+    std::vector<HeapObj*> work{o};
+    auto drop = [&work](Value v) {
+        if (v.o && --v.o->refs == 0) work.push_back(v.o);
+    };
+    while (!work.empty()) {
+        HeapObj* h = work.back();
+        work.pop_back();
+        switch (h->kind) {
+        case HeapKind::String: delete static_cast<StrObj*>(h); break;
+        case HeapKind::Aggregate: {
+            auto* g = static_cast<AggObj*>(h);
+            for (std::uint32_t i = 0; i < g->count; ++i)
+                if (isManagedKind(g->elemType(i)->kind)) drop(g->elems()[i]);
+            returnCells(g->count);
+            g->~AggObj();
+            ::operator delete(g);
+            break;
         }
-        delete ob;
-        break;
-    }
+        case HeapKind::Object: {
+            auto* ob = static_cast<ObjInst*>(h);
+            for (auto* c : ob->components) {
+                c->owner = nullptr;
+                Value v;
+                v.obj = c;
+                drop(v);
+            }
+            if (!ob->host) returnCells(kObjectCells);
+            delete ob;
+            break;
+        }
+        }
     }
 }
 
@@ -848,6 +866,7 @@ void Runtime::State::loop() {
         L_ISCLASS: R_A.i = R_B.obj && R_B.obj->cls->inheritsFrom(prog->k.classes[pc->c]); NEXT();
         L_NEWOBJ: {
             Value v;
+            takeCells(kObjectCells);
             v.obj = new ObjInst(prog->k.classes[pc->b]);
             setManaged(R_A, v);
             NEXT();
@@ -1046,8 +1065,10 @@ void Runtime::State::callMember(MemberId id, bool setter, Value& dst, const std:
     auto attach = [&](ObjInst* owner, ObjInst* child) {
         if (!child || !owner) return;
         // an owner chain never loops: owners hold their components counted
-        for (ObjInst* o = owner; o; o = o->owner)
-            if (o == child) throw RtError{ErrorCode::Exception, "A component cannot own itself or its owners"};
+        // (a child that owns nothing cannot be above its new owner)
+        if (child == owner || !child->components.empty())
+            for (ObjInst* o = owner; o; o = o->owner)
+                if (o == child) throw RtError{ErrorCode::Exception, "A component cannot own itself or its owners"};
         detach(child);
         child->owner = owner;
         ++child->refs;

@@ -539,3 +539,18 @@ TEST(NativeFunctions, ARecordResultIsABlankRecord) {
 
 }  // namespace
 }  // namespace quilbo::pascal::test
+
+namespace quilbo::pascal::test {
+namespace {
+
+TEST(Limits, LongOwnerChainsAreFreedWithoutDeepRecursion) {
+    ScriptRun run = runScript(
+        "var root, prev, c: TComponent; i: Integer;\nbegin\n  root := TComponent.Create(nil);\n  prev := root;\n"
+        "  for i := 1 to 50000 do\n  begin\n    c := TComponent.Create(prev);\n    prev := c;\n  end;\n"
+        "  prev := nil;\n  c := nil;\n  root := nil;\n  Writeln('released');\nend.");
+    EXPECT_EQ(run.result.status, RunStatus::Finished) << run.result.error.format();
+    EXPECT_EQ(run.output(), "released\n");
+}
+
+}  // namespace
+}  // namespace quilbo::pascal::test
