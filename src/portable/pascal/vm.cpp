@@ -37,8 +37,10 @@ void releaseObject(HeapObj* o) {
         delete static_cast<StrObj*>(o);
         return;
     }
-    std::vector<HeapObj*> work{o};
-    auto drop = [&work](Value v) {
+    // never re-entered (freeing runs no script code), so one list per thread will do
+    thread_local std::vector<HeapObj*> work;
+    work.push_back(o);
+    auto drop = [](Value v) {
         if (v.o && --v.o->refs == 0) work.push_back(v.o);
     };
     while (!work.empty()) {
