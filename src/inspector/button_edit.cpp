@@ -58,7 +58,12 @@ void ButtonEdit::AddTool(HWND tool) {
   ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-void ButtonEdit::SetText(const std::wstring& text) { ::SetWindowTextW(edit_, text.c_str()); }
+void ButtonEdit::SetText(const std::wstring& text) {
+  ::SetWindowTextW(edit_, text.c_str());
+  // A long value shows from its start.
+  ::SendMessageW(edit_, EM_SETSEL, 0, 0);
+  ::SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
 
 std::wstring ButtonEdit::Text() const {
   int length = ::GetWindowTextLengthW(edit_);

@@ -320,7 +320,9 @@ TEST_F(ObjectInspector, ClosingTheComboShowsHidesEnablesAndDisables) {
 TEST_F(ObjectInspector, TheEditHintShortensLongTextsAndMarksLineBreaks) {
   HWND target = W("edit_multi");
   const std::wstring original = WindowTextOf(target);
-  const std::wstring longText(1500, L'x');
+  std::wstring longText;
+  while (longText.size() < 1500) longText += L"word" + std::to_wstring(longText.size()) + L" ";
+  longText.resize(1500);
   struct Case {
     std::wstring text, hint;
   };
