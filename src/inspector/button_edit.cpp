@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "win/handles.h"
+
 namespace quilbo {
 
 namespace {
@@ -96,6 +98,7 @@ void ButtonEdit::SetHint(const std::wstring& hint) {
 void ButtonEdit::SetFont(HFONT font) {
   for (HWND child : {edit_, button_, tooltip_})
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  Layout();
 }
 
 void ButtonEdit::SetButtonCaption(const std::wstring& caption) {
@@ -109,7 +112,16 @@ void ButtonEdit::Layout() {
   // A small square button, as wide as the edit is high but never wider than a
   // third of the field.
   int buttonWidth = std::min<int>(height + 2, client.right / 3);
-  ::MoveWindow(edit_, 2, 0, client.right - buttonWidth - 2, height, TRUE);
+  // A one-line edit draws its text at the top: centre the edit on the text's height.
+  int textHeight = height;
+  win::WindowDc dc(edit_);
+  if (dc) {
+    win::SelectGuard font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(edit_, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    if (::GetTextMetricsW(dc.get(), &metrics)) textHeight = std::min<int>(height, metrics.tmHeight);
+  }
+  int top = (height - textHeight) / 2;
+  ::MoveWindow(edit_, 2, top, client.right - buttonWidth - 2, height - top, TRUE);
   ::MoveWindow(button_, client.right - buttonWidth, 0, buttonWidth, height, TRUE);
 }
 
