@@ -177,9 +177,10 @@ void DrawFollowFocus(Canvas& c) {
 }
 
 void DrawUnderMouse(Canvas& c) {
-  WindowFrame(c, {5.5, 1.5, 14.5, 10.5}, 2, kBlueLight, kGrey);
-  c.Polygon({{2.5, 4}, {2.5, 13.5}, {4.8, 11.4}, {6.4, 14.5}, {8, 13.8}, {6.5, 10.7}, {9.5, 10.7}},
-            kWhite, kInk);
+  WindowFrame(c, {6.5, 1.5, 14.5, 9.5}, 2, kBlueLight, kGrey);
+  // A solid arrow pointer: at 16 px a hollow one would be all outline.
+  c.Polygon({{2.5, 2}, {2.5, 12.8}, {5.2, 10.2}, {7.1, 14}, {8.7, 13.2}, {6.8, 9.6}, {10, 9.6}},
+            kInk);
 }
 
 void DrawWindows(Canvas& c) {
@@ -279,7 +280,7 @@ constexpr GlyphDrawing kDrawings[] = {
     {Glyph::PickWindow, "PickWindow", DrawPickWindow, true},
     {Glyph::ForegroundWindow, "ForegroundWindow", DrawForegroundWindow},
     {Glyph::FollowFocus, "FollowFocus", DrawFollowFocus},
-    {Glyph::UnderMouse, "UnderMouse", DrawUnderMouse, true},
+    {Glyph::UnderMouse, "UnderMouse", DrawUnderMouse},
     {Glyph::Windows, "Windows", DrawWindows},
     {Glyph::Processes, "Processes", DrawProcesses},
     {Glyph::Drivers, "Drivers", DrawDrivers},
@@ -314,7 +315,7 @@ std::vector<uint32_t> StraightAlpha(const Image& image) {
 std::string_view GlyphName(Glyph glyph) { return DrawingOf(glyph).name; }
 
 Image DrawGlyph(Glyph glyph, int size) {
-  if (size < 8) throw std::invalid_argument("glyphs are drawn at 8 px or more");
+  if (size < kSmallestGlyph) throw std::invalid_argument("glyphs are drawn at 8 px or more");
   const GlyphDrawing& drawing = DrawingOf(glyph);
   Canvas canvas(size);
   canvas.SetAliased(drawing.wholePixelsWhenSmall && canvas.Scale() < 1.5);
@@ -323,7 +324,8 @@ Image DrawGlyph(Glyph glyph, int size) {
 }
 
 CursorImage DrawFinderCursor(int size) {
-  if (size < 16) throw std::invalid_argument("the finder cursor is drawn at 16 px or more");
+  if (size < kSmallestCursor)
+    throw std::invalid_argument("the finder cursor is drawn at 16 px or more");
   // Device pixels throughout: the hot spot must be one exact pixel, and the
   // arms' ends fall on pixel edges so none of them is half covered.
   Canvas c(size);

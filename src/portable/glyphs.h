@@ -59,6 +59,8 @@ inline constexpr Glyph kAllGlyphs[] = {
 std::string_view GlyphName(Glyph glyph);
 
 // A size x size image; every glyph leaves the outermost pixel ring transparent.
+// Throws std::invalid_argument below kSmallestGlyph.
+inline constexpr int kSmallestGlyph = 8;
 Image DrawGlyph(Glyph glyph, int size);
 
 // The cursor shown while the finder is dragged: a thin black cross-hair with
@@ -69,6 +71,8 @@ struct CursorImage {
   int hotSpotX = 0;
   int hotSpotY = 0;
 };
+// Throws std::invalid_argument below kSmallestCursor.
+inline constexpr int kSmallestCursor = 16;
 CursorImage DrawFinderCursor(int size);
 
 }  // namespace quilbo

@@ -19,6 +19,41 @@ Box Join(Box a, Box b) {
 
 uint32_t Div255(uint32_t value) { return (value + 127) / 255; }
 
+// Moves every edge of a simple polygon outwards by `distance` (inwards when
+// negative) and joins the moved edges where their lines cross.
+std::vector<Point> OffsetPolygon(const std::vector<Point>& p, double distance) {
+  const size_t n = p.size();
+  double area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  // With y pointing down, a positive area means the points run clockwise on screen.
+  const double outward = area > 0 ? distance : -distance;
+  auto shifted = [&](size_t i) {  // edge i, from p[i] to p[i + 1], moved along its normal
+    const Point& a = p[i];
+    const Point& b = p[(i + 1) % n];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double nx = (b.y - a.y) / length * outward, ny = -(b.x - a.x) / length * outward;
+    return std::pair{Point{a.x + nx, a.y + ny}, Point{b.x + nx, b.y + ny}};
+  };
+  std::vector<Point> out;
+  for (size_t i = 0; i < n; ++i) {
+    const auto [a1, a2] = shifted((i + n - 1) % n);
+    const auto [b1, b2] = shifted(i);
+    const double dax = a2.x - a1.x, day = a2.y - a1.y, dbx = b2.x - b1.x, dby = b2.y - b1.y;
+    const double cross = dax * dby - day * dbx;
+    if (std::abs(cross) < 1e-9) {  // straight on: the shifted point itself
+      out.push_back(b1);
+      continue;
+    }
+    const double t = ((b1.x - a1.x) * dby - (b1.y - a1.y) * dbx) / cross;
+    out.push_back({a1.x + dax * t, a1.y + day * t});
+  }
+  return out;
+}
+
 }  // namespace
 
 Shape Union(Shape a, Shape b) {
@@ -175,7 +210,7 @@ void Canvas::RoundRect(Box box, double radius, Argb fill, Argb stroke, double wi
     return;
   }
   const Box inner = Grow(outer, -pixels);
-  Fill(rounded(inner, std::max(0.0, r - pixels)), fill);
+  Fill(rounded(outer, r), fill);  // under the whole stroke
   Fill(Minus(rounded(outer, r), rounded(inner, std::max(0.0, r - pixels))), stroke);
 }
 
@@ -213,12 +248,16 @@ void Canvas::Polygon(std::vector<Point> points, Argb fill, Argb stroke, double w
                                      : Point{SnapStrokeStart(p.x, pixels) + half,
                                              SnapStrokeStart(p.y, pixels) + half});
   }
-  Fill(PolygonShape(device), fill);
-  if (stroke == kNone) return;
-  Shape outline = SegmentShape(device.back(), device.front(), half, Cap::Round);
-  for (size_t i = 1; i < device.size(); ++i)
-    outline = Union(std::move(outline), SegmentShape(device[i - 1], device[i], half, Cap::Round));
-  Fill(outline, stroke);
+  if (stroke == kNone) {
+    Fill(PolygonShape(device), fill);
+    return;
+  }
+  // Mitred corners: the band between the outline pushed out and pulled in by
+  // half a stroke. The fill reaches under the whole band, so the band's
+  // blended inner edge mixes with the fill, not with what lies below.
+  Shape outer = PolygonShape(OffsetPolygon(device, half));
+  Fill(outer, fill);
+  Fill(Minus(std::move(outer), PolygonShape(OffsetPolygon(device, -half))), stroke);
 }
 
 void Canvas::Ellipse(Point centre, double rx, double ry, Argb fill, Argb stroke, double width) {
@@ -229,7 +268,7 @@ void Canvas::Ellipse(Point centre, double rx, double ry, Argb fill, Argb stroke,
     Fill(EllipseShape(c, rx, ry), fill);
     return;
   }
-  Fill(EllipseShape(c, rx - pixels / 2, ry - pixels / 2), fill);
+  Fill(EllipseShape(c, rx + pixels / 2, ry + pixels / 2), fill);  // under the whole stroke
   Fill(Minus(EllipseShape(c, rx + pixels / 2, ry + pixels / 2),
              EllipseShape(c, rx - pixels / 2, ry - pixels / 2)),
        stroke);

@@ -42,11 +42,13 @@ int GlyphSizeForDpi(int designSize, UINT dpi) {
 }
 
 UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size) {
+  if (size < kSmallestGlyph) return {};  // the drawing refuses such sizes; no exception here
   Image image = DrawGlyph(glyph, size);
   return MakeDibSection(image.width, image.height, image.pixels);
 }
 
 UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
+  if (size < kSmallestGlyph) return {};
   UniqueImageList list(
       ::ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(glyphs.size()), 4));
   if (!list) return {};
@@ -61,6 +63,7 @@ UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
 }
 
 UniqueCursor MakeFinderCursor(int size) {
+  if (size < kSmallestCursor) return {};
   const CursorImage cursor = DrawFinderCursor(size);
   // Icons and cursors keep straight alpha, like the .cur file format.
   UniqueBitmap colour =
