@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <cstdio>
 #include <string>
@@ -142,6 +143,21 @@ void RelabelButtons(HWND toolbar, std::span<const ButtonSpec> specs) {
 
 }  // namespace
 
+LRESULT CALLBACK TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+  if (message == WM_LBUTTONDOWN) {
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    int index = static_cast<int>(::SendMessageW(toolbar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
+    TBBUTTON button{};
+    if (index >= 0 && ::SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
+        button.idCommand == static_cast<int>(btnPickWin)) {
+      reinterpret_cast<TfrmQuilbo*>(self)->EnterPickMode(btnPickWin, true);
+      return 0;
+    }
+  }
+  return ::DefSubclassProc(toolbar, message, wParam, lParam);
+}
+
 TfrmQuilbo::TfrmQuilbo() = default;
 
 TfrmQuilbo::~TfrmQuilbo() {
@@ -180,7 +196,7 @@ bool TfrmQuilbo::Create() {
   HWND hwnd = CreateWindowObject(exStyle, kMainWindowClass, MainText("TfrmQuilbo").c_str(), style,
                                  x, y, width, height, nullptr, menu.get());
   if (!hwnd) return false;
-  menu.release();  // the window owns its menu now
+  menu_ = menu.release();  // the window owns its menu now
   // The menu bar takes height of its own: give the client area its design size.
   RECT client{};
   ::GetClientRect(hwnd, &client);
@@ -256,8 +272,14 @@ void TfrmQuilbo::CreateBars() {
   toolbarStandard_ = CreateToolbar(rebar_, ToolbarStandardMenu, 0);
   toolbarLists_ = CreateToolbar(rebar_, ToolbarLists, TBSTYLE_LIST);
   toolbarPick_ = CreateToolbar(rebar_, ToolBar3, 0);
-  for (HWND tb : {toolbarStandard_, toolbarLists_, toolbarPick_})
+  for (HWND tb : {toolbarStandard_, toolbarLists_, toolbarPick_}) {
     ::SendMessageW(tb, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    // Commands and notifications go straight to the main window, not through
+    // the rebar, which need not pass them on.
+    ::SendMessageW(tb, TB_SETPARENT, reinterpret_cast<WPARAM>(hwnd()), 0);
+  }
+  // The finder is dragged from its button: the press itself starts the pick.
+  ::SetWindowSubclass(toolbarPick_, &PickToolbarProc, 0, reinterpret_cast<DWORD_PTR>(this));
   RebuildImages();
   AddButtons(toolbarStandard_, kStandardButtons, true);
   AddButtons(toolbarLists_, kListButtons, false);
@@ -293,8 +315,7 @@ void TfrmQuilbo::CreateBars() {
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
   // Disabled at start until their work exists or a window is chosen.
   for (unsigned id : {tbMenuSave, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
-                      tbTopMost, tbGenCode, btnPickWin, btnVordergrund, btnFollowFocus,
-                      btnUnterMaus, tbWindows, tbProcesses, tbDrivers, TbServices})
+                      tbTopMost, tbGenCode, tbWindows, tbProcesses, tbDrivers, TbServices})
     ::SendMessageW(id >= tbWindows && id <= TbServices ? toolbarLists_
                    : id >= btnPickWin && id <= btnUnterMaus ? toolbarPick_
                                                              : toolbarStandard_,
@@ -380,7 +401,7 @@ void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
 
 void TfrmQuilbo::ApplyLanguageTexts() {
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
-  ApplyMainMenuTexts(::GetMenu(hwnd()));
+  ApplyMainMenuTexts(menu_);
   ::DrawMenuBar(hwnd());
   RelabelButtons(toolbarLists_, kListButtons);
   RelabelButtons(toolbarPick_, kPickButtons);
@@ -394,12 +415,11 @@ void TfrmQuilbo::ApplyLanguageTexts() {
 }
 
 void TfrmQuilbo::SetMenuCheck(unsigned id, bool checked) {
-  ::CheckMenuItem(::GetMenu(hwnd()), id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  ::CheckMenuItem(menu_, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool TfrmQuilbo::MenuChecked(unsigned id) const {
-  HMENU menu = hwnd() ? ::GetMenu(hwnd()) : nullptr;
-  return menu && (::GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  return menu_ && (::GetMenuState(menu_, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
 void TfrmQuilbo::ResetViewState() {
@@ -411,7 +431,7 @@ void TfrmQuilbo::ResetViewState() {
   ::ShowWindow(chkInvisible_, SW_HIDE);
   for (unsigned id : {tbGenCode, tbScreenShot, tbTopMost})
     ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, id, FALSE);
-  HMENU menu = ::GetMenu(hwnd());
+  HMENU menu = menu_;
   ::EnableMenuItem(menu, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
   ::EnableMenuItem(menu, MenProzessbeenden, MF_BYCOMMAND | MF_GRAYED);
   ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbMenuCopyToClipBoard, TRUE);
@@ -478,6 +498,12 @@ void TfrmQuilbo::OnCommand(unsigned id) {
       }
       break;
     case aus1: case N901: case N801: case N501: case N401: SetTransparency(id); break;
+    case btnPickWin:  // chosen by keyboard: the mode without a drag
+    case btnVordergrund:
+    case btnFollowFocus:
+    case btnUnterMaus:
+      EnterPickMode(id, false);
+      break;
     case mnuToolbarStandard:
     case ListenToolbar1:
     case Statusbar1:
@@ -544,21 +570,6 @@ void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
   OnSize();
 }
 
-void TfrmQuilbo::OnTimer() {
-  if (FTimerBusy) return;
-  FTimerBusy = true;
-  // The pick modes run from here too once they exist.
-  if (MenuChecked(Mauspostionanzeigen1)) {
-    POINT p{};
-    if (::GetCursorPos(&p)) {
-      wchar_t text[48];
-      swprintf(text, 48, L"(%ld,%ld)", p.x, p.y);
-      ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
-    }
-  }
-  FTimerBusy = false;
-}
-
 LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -584,6 +595,27 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kPickTimer) OnTimer();
       return 0;
+    case WM_STARTPICK:
+      OnStartPick();
+      return 0;
+    case WM_ENDPICK:
+      OnEndPick();
+      return 0;
+    case WM_MOUSEMOVE:
+      if (FDragging) OnDragMove();
+      return 0;
+    case WM_LBUTTONUP:
+      if (FDragging) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged();
+      return 0;
+    case WM_SETCURSOR:
+      if (FDragging && finderCursor_) {
+        ::SetCursor(finderCursor_.get());
+        return TRUE;
+      }
+      return Default(message, wParam, lParam);
     case WM_INITMENUPOPUP: {
       // The Tools menu's code generator entry follows its tool button.
       HMENU popup = reinterpret_cast<HMENU>(wParam);

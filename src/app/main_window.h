@@ -52,6 +52,12 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
 
   void ResetViewState();
   void ShowHourglass(bool on);
+
+  // Choosing a window: every pick mode ends here.
+  void SelectWindow(HWND handle);
+  void UpdateCodeGeneratorState();
+  void SetRedraw(bool redraw);
+  void ShowMousePosition();
   void ApplyLanguage() override;
   void ApplyLanguageTexts();
 
@@ -77,6 +83,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static LRESULT CALLBACK PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
   void OnCreate();
   void OnSize();
   void OnCommand(unsigned id);
@@ -85,6 +93,17 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void OnMoving(RECT* proposed);
   void OnDpiChanged(UINT dpi, const RECT* suggested);
   void OnTimer();
+
+  // Pick modes (main_window_pick.cpp).
+  void EnterPickMode(unsigned button, bool mouseDown);
+  void OnStartPick();
+  void OnEndPick();
+  void OnDragMove();
+  void OnCaptureChanged();
+  bool IsOwnWindow(HWND window) const;
+  unsigned PressedModeButton() const;
+  void PressModeButton(unsigned button);
+  void ShowPage(int index);
 
   void CreateBars();
   void CreateStatusBar();
@@ -99,6 +118,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   int Scale(int pixels) const;
 
   TfrmOI* inspector_ = nullptr;
+  HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away
   HACCEL accelerators_ = nullptr;
   HWND rebar_ = nullptr;
   HWND toolbarStandard_ = nullptr;
@@ -114,6 +134,14 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueImageList imagesStandard_;
   win::UniqueImageList imagesPick_;
   HCURSOR savedCursor_ = nullptr;
+
+  // Drag state of the finder.
+  int FSavedHeight = 0;
+  std::wstring FSavedCaption;
+  LONG savedStyle_ = 0;
+  bool inDragMove_ = false;
+  bool timerRunning_ = true;
+  win::UniqueCursor finderCursor_;
 };
 
 }  // namespace quilbo

@@ -1,0 +1,183 @@
+// Choosing windows as a user does: the finder dragged with the mouse across
+// another program's windows, and the modes the timer drives.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "core/window_data.h"
+#include "core/window_picking.h"
+#include "support/fixture_process.h"
+
+namespace quilbo {
+namespace {
+
+void Pump(DWORD ms) {
+  DWORD end = ::GetTickCount() + ms;
+  while (::GetTickCount() < end) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+}
+
+void MouseTo(POINT p) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = ::MulDiv(p.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = ::MulDiv(p.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &in, sizeof in);
+  Pump(150);
+}
+
+void Button(bool down) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &in, sizeof in);
+  Pump(200);
+}
+
+void Key(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  ::SendInput(1, &in, sizeof in);
+  Pump(100);
+}
+
+// The machine is shared: give the window's reaction up to a second.
+template <typename Pred>
+bool Eventually(Pred pred) {
+  for (int i = 0; i < 20 && !pred(); ++i) Pump(50);
+  return pred();
+}
+
+POINT CentreOf(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class PickModes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixture_ = new test::FixtureProcess(); }
+  static void TearDownTestSuite() {
+    delete fixture_;
+    fixture_ = nullptr;
+  }
+  void SetUp() override {
+    TfrmQuilbo::RegisterClass();
+    ASSERT_TRUE(window_.Create());
+    // Out of the fixture's way, at the screen's right edge.
+    RECT r{};
+    ::GetWindowRect(window_.hwnd(), &r);
+    int width = r.right - r.left;
+    ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, ::GetSystemMetrics(SM_CXSCREEN) - width, 0, 0, 0,
+                   SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump(300);
+  }
+  POINT PickButtonCentre() {
+    RECT r{};
+    ::SendMessageW(window_.PickToolbar(), TB_GETRECT, ids::btnPickWin, reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(window_.PickToolbar(), &p);
+    return p;
+  }
+  static test::FixtureProcess* fixture_;
+  TfrmQuilbo window_;
+};
+test::FixtureProcess* PickModes::fixture_ = nullptr;
+
+TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
+  HWND a = fixture_->Window("button_enabled");
+  HWND b = fixture_->Window("edit_single");
+  MouseTo(PickButtonCentre());
+  Button(true);
+  EXPECT_TRUE(window_.FDragging);
+  EXPECT_EQ(::GetCapture(), window_.hwnd());
+  EXPECT_EQ(::GetMenu(window_.hwnd()), nullptr) << "the menu bar is hidden while dragging";
+
+  MouseTo(CentreOf(a));
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
+  MouseTo(CentreOf(b));
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == b; }));
+  // Over the program's own window nothing changes.
+  MouseTo(CentreOf(window_.hwnd()));
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == b; }));
+  MouseTo(CentreOf(a));
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
+
+  Button(false);
+  EXPECT_FALSE(window_.FDragging);
+  EXPECT_NE(::GetCapture(), window_.hwnd());
+  EXPECT_NE(::GetMenu(window_.hwnd()), nullptr) << "the menu bar comes back";
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmPickWindow);
+  EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::btnPickWin, 0));
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbGenCode, 0))
+      << "a chosen window enables the code generator";
+}
+
+TEST_F(PickModes, CtrlReachesADisabledButton) {
+  HWND disabled = fixture_->Window("button_disabled");
+  MouseTo(PickButtonCentre());
+  Button(true);
+  MouseTo(CentreOf(disabled));
+  EXPECT_NE(window_.FCurrentHandle, disabled) << "without Ctrl the parent is chosen";
+  Key(VK_CONTROL, true);
+  MouseTo(POINT{CentreOf(disabled).x + 1, CentreOf(disabled).y});
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == disabled; }));
+  Key(VK_CONTROL, false);
+  Button(false);
+}
+
+TEST_F(PickModes, UnderTheMouseFollowsTheCursor) {
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnUnterMaus, 0);
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmUnderMouse);
+  HWND target = fixture_->Window("edit_multi");
+  MouseTo(CentreOf(target));
+  Pump(200);
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == target; }));
+}
+
+TEST(WindowFrame, DrawingTwiceRestoresTheScreen) {
+  // A window of this process: Wine keeps every process's window surface to
+  // itself, so only our own drawing can be read back here.
+  HWND target = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
+                                  100, 100, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(target, nullptr);
+  Pump(200);
+  auto pixel = [target](int x, int y) {
+    HDC dc = ::GetWindowDC(target);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(target, dc);
+    return c;
+  };
+  const POINT onFrame{2, 60}, inside{100, 60};
+  COLORREF before = pixel(onFrame.x, onFrame.y);
+  COLORREF insideBefore = pixel(inside.x, inside.y);
+  DrawWindowFrame(target);
+  EXPECT_NE(pixel(onFrame.x, onFrame.y), before);
+  EXPECT_EQ(pixel(inside.x, inside.y), insideBefore) << "only the border is drawn";
+  DrawWindowFrame(target);
+  EXPECT_EQ(pixel(onFrame.x, onFrame.y), before);
+  ::DestroyWindow(target);
+}
+
+TEST(ChildWindowAt, FindsDisabledControlsWindowFromPointSkips) {
+  test::FixtureProcess fixture;
+  HWND disabled = fixture.Window("button_disabled");
+  POINT p = CentreOf(disabled);
+  EXPECT_NE(::WindowFromPoint(p), disabled);
+  EXPECT_EQ(ChildWindowAt(p), disabled);
+}
+
+}  // namespace
+}  // namespace quilbo
