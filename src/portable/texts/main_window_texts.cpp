@@ -90,6 +90,10 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_174",                   "Klassenname",                                      "Classname"},
     {"IDS_175",                   "Text / Titel",                                     "Text / Title"},
     {"IDS_176",                   "Handle",                                           "Handle"},
+    // Top-level window list columns
+    {"LVWindows.Title",           "Fenster Titel",                                    "Title"},
+    {"LVWindows.Class",           "Fenster Klasse",                                   "Class Name"},
+    {"LVWindows.Handle",          "Handle",                                           "Handle"},
 };
 
 }  // namespace

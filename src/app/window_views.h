@@ -1,0 +1,115 @@
+#pragma once
+// What the main window's three pages show: the window tree (page 0), the
+// general list that the process, driver and service lists fill (page 1) and
+// the top-level window list (page 2). The main window owns one WindowViews,
+// calls it from its commands and hands it every WM_NOTIFY; the views tell the
+// main window back through the two callbacks below.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+
+#include "app/main_window.h"
+#include "portable/window_tree.h"
+#include "win/glyph_bitmaps.h"
+#include "win/language_switch.h"
+#include "win/tree_list.h"
+
+namespace quilbo {
+
+// Control IDs of the views, after the main window's child controls.
+namespace ids {
+inline constexpr unsigned TreeView = 1340;
+inline constexpr unsigned GeneralList = 1341;
+inline constexpr unsigned WindowList = 1342;
+}  // namespace ids
+
+class WindowViews : public win::LanguageAware {
+ public:
+  // Creates the three views inside main.Page(0..2); the pages must exist.
+  explicit WindowViews(TfrmQuilbo& main);
+  ~WindowViews() override;
+
+  // A tree focus change or a window-list click made `window` the current
+  // window (FCurrentHandle is already set): show it in the object inspector.
+  std::function<void(HWND window)> onCurrentWindow;
+  // A double-click in the tree or the window list: toggle the object inspector.
+  std::function<void()> onToggleInspector;
+
+  // Shows page 0, 1 or 2, hides the others, enables the refresh button for
+  // the modes that refresh and shows "alles ausklappen" where it applies.
+  void ShowListPage(int page);
+  int ActivePage() const { return activePage_; }
+
+  // F4 after the main window's own steps (pick timer stopped, ResetViewState,
+  // tbWindows pressed): mode vmWindowList, shows the invisible-windows check
+  // box, refills the top-level window list (only invisible windows when
+  // `invisible`), shows page 2.
+  void ShowWindowList(bool invisible);
+  // F6: mode vmWindowTree, page 0, the tree of every window and control,
+  // expanded when "alles ausklappen" is checked.
+  void ShowWindowTree();
+  // The chain or subtree of `window` (ShowWindowPath), its node bold, focused
+  // and in view. The mode and the page stay as they are.
+  void ShowPath(HWND window);
+  // F5: vmWindowList refills the window list, vmWindowTree the tree. Returns
+  // false for the modes whose lists live elsewhere (processes, drivers,
+  // services) and for the pick modes, which refresh nothing.
+  bool Refresh(TViewMode mode);
+
+  // "Baumstruktur in Spalten" (Alt+C): three columns with a header, or captions.
+  void SetTreeInColumns(bool inColumns);
+  bool TreeInColumns() const { return tree_.InColumns(); }
+  // The check box "alles ausklappen" was set to `expandAll`: expands or
+  // collapses every node.
+  void SetExpandAll(bool expandAll);
+
+  // Every WM_NOTIFY the main window receives; true when it was one of ours.
+  bool OnNotify(NMHDR* header, LRESULT* result);
+
+  // The window of the tree's focused node, nullptr without one.
+  HWND FocusedNodeWindow() const;
+  // The window of the window list's row under the mouse cursor, nullptr below the last row.
+  HWND WindowListRowUnderCursor() const;
+
+  // The one sort direction of the general list and the window list.
+  bool SortDescending() const { return sortDescending_; }
+  // Sorts a report list by a column in the shared direction (no flip): the
+  // general list's fillers call it as they add rows.
+  void SortList(HWND list, int column) const;
+
+  void ApplyLanguage() override;
+
+  // The views' controls and data, for the list commands and for tests.
+  win::TreeList& TreeControl() { return tree_; }
+  WindowTree& Tree() { return nodes_; }
+  HWND GeneralList() const { return generalList_; }
+  HWND WindowList() const { return windowList_; }
+  HIMAGELIST TreeImages() const { return treeImages_.get(); }
+
+ private:
+  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
+                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  void FillWindowList(bool invisible);
+  void SetWindowListCaptions();
+  void SortTree(int column);
+  void AfterTreeFill(bool expandAll);
+  bool ExpandAllChecked() const;
+  void UseRootIcon();
+  void OnTreeFocusChanged(int node);
+  void OnWindowListClick(bool doubleClick);
+  std::array<std::wstring, 3> TreeColumnCaptions() const;
+
+  TfrmQuilbo& main_;
+  WindowTree nodes_;
+  win::TreeList tree_;
+  HWND generalList_ = nullptr;
+  HWND windowList_ = nullptr;
+  win::UniqueImageList treeImages_;
+  win::UniqueImageList windowIcons_;
+  int activePage_ = 2;
+  bool sortDescending_ = false;      // FSortDescending
+  bool treeSortDescending_ = false;  // the tree header's own direction
+};
+
+}  // namespace quilbo
