@@ -523,6 +523,41 @@ TEST_F(ObjectInspector, CreatedHiddenStickyAndPlacedBesideTheMainWindowOnShow) {
   ::DestroyWindow(main);
 }
 
+TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
+  oi_.InspectWindow(W("edit_single"));
+  Select(TfrmOI::kCaptionRow);
+  ASSERT_TRUE(HasVisibleStyle(Edit()));
+  auto rowHeight = [this] {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    ::SendMessageW(List(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return static_cast<int>(r.bottom - r.top);
+  };
+  const int oldDpi = [] {
+    HDC screen = ::GetDC(nullptr);
+    int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi;
+  }();
+  const int newDpi = oldDpi * 2;
+  const int oldRowHeight = rowHeight();
+  RECT suggested{0, 0, ::MulDiv(274, newDpi, 96), ::MulDiv(315, newDpi, 96)};
+  ::AdjustWindowRectEx(&suggested, ::GetWindowLongW(oi_.hwnd(), GWL_STYLE), FALSE,
+                       ::GetWindowLongW(oi_.hwnd(), GWL_EXSTYLE));
+  ::SendMessageW(oi_.hwnd(), WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_FALSE(HasVisibleStyle(Edit()));
+  EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), ::MulDiv(100, newDpi, 96));
+  EXPECT_GE(rowHeight(), 2 * oldRowHeight - 2);
+  RECT client{};
+  ::GetClientRect(oi_.hwnd(), &client);
+  EXPECT_EQ(client.right, ::MulDiv(274, newDpi, 96));
+  // The value column still fills the rest of the list.
+  RECT listClient{};
+  ::GetClientRect(List(), &listClient);
+  EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0) + ::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0),
+            listClient.right);
+}
+
 TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
   // edit_empty: row 0 has no value, so its name is grey.
   oi_.InspectWindow(W("edit_empty"));
