@@ -88,6 +88,20 @@ std::vector<std::wstring> ExpectedValues(HWND h, const std::wstring& exePath) {
   };
 }
 
+// The menu a modal TrackPopupMenu shows, seen from a timer inside its loop.
+HMENU g_shownMenu = nullptr;
+void CALLBACK RecordMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  for (HWND h = ::FindWindowExW(nullptr, nullptr, L"#32768", nullptr); h;
+       h = ::FindWindowExW(nullptr, h, L"#32768", nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(h))
+      g_shownMenu = reinterpret_cast<HMENU>(::SendMessageW(h, MN_GETHMENU, 0, 0));
+  }
+  ::EndMenu();
+}
+
 class ObjectInspector : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { fixture_ = new FixtureProcess(); }
@@ -364,6 +378,35 @@ TEST_F(ObjectInspector, TheEditMenuOffersTheViewerOnlyWithAHostForIt) {
   ::SendMessageW(oi_.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(oi_.popupEdTitel()), 0);
   EXPECT_TRUE(::GetMenuState(oi_.popupEdTitel(), TfrmOI::kCmdViewText, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(::GetMenuState(oi_.popupEdTitel(), TfrmOI::kCmdFontInfo, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(ObjectInspector, TheCaptionRowsButtonAndRightClickOpenTheTextMenuOthersDoNot) {
+  oi_.InspectWindow(W("edit_single"));
+  struct Case {
+    const char* how;
+    int row;
+    bool byButton;
+    bool textMenu;
+  };
+  const Case cases[] = {{"button", TfrmOI::kCaptionRow, true, true},
+                        {"right click", TfrmOI::kCaptionRow, false, true},
+                        {"right click on the process path", TfrmOI::kProcessPathRow, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Select(c.row);
+    g_shownMenu = nullptr;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 300, &RecordMenuAndClose);
+    if (c.byButton) {
+      ClickEditButton();
+    } else {
+      RECT r{};
+      ::GetWindowRect(oi_.buttonEdit().editHandle(), &r);
+      ::SendMessageW(oi_.buttonEdit().editHandle(), WM_CONTEXTMENU,
+                     reinterpret_cast<WPARAM>(oi_.buttonEdit().editHandle()), MAKELPARAM(r.left + 5, r.top + 5));
+    }
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(g_shownMenu == oi_.popupEdTitel(), c.textMenu);
+  }
 }
 
 TEST_F(ObjectInspector, TheProcessPathButtonSelectsTheQuotedFileInTheFileManager) {
