@@ -35,10 +35,10 @@ bool ButtonEdit::Create(HWND parent, int id, Events events) {
                             hwnd(), reinterpret_cast<HMENU>(kEditId), instance, nullptr);
   button_ = ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0,
                               hwnd(), reinterpret_cast<HMENU>(kButtonId), instance, nullptr);
-  tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
-                               instance, nullptr);
+  tooltip_ =
+      ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr, instance, nullptr);
   if (!edit_ || !button_ || !tooltip_) return false;
   ::SetWindowSubclass(edit_, &ButtonEdit::EditSubclassProc, kSubclassId,
                       reinterpret_cast<DWORD_PTR>(this));
@@ -116,7 +116,8 @@ void ButtonEdit::Layout() {
   int textHeight = height;
   win::WindowDc dc(edit_);
   if (dc) {
-    win::SelectGuard font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(edit_, WM_GETFONT, 0, 0)));
+    win::SelectGuard font(dc.get(),
+                          reinterpret_cast<HFONT>(::SendMessageW(edit_, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
     if (::GetTextMetricsW(dc.get(), &metrics)) textHeight = std::min<int>(height, metrics.tmHeight);
   }
@@ -151,8 +152,8 @@ LRESULT ButtonEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }
 
-LRESULT CALLBACK ButtonEdit::EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                              LPARAM lParam, UINT_PTR, DWORD_PTR refData) {
+LRESULT CALLBACK ButtonEdit::EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR, DWORD_PTR refData) {
   auto* self = reinterpret_cast<ButtonEdit*>(refData);
   try {
     switch (message) {

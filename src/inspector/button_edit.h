@@ -50,7 +50,7 @@ class ButtonEdit : public win::Window {
   void AddTool(HWND tool);
 
   Events events_;
-  HWND edit_ = nullptr;     // children die with this window
+  HWND edit_ = nullptr;  // children die with this window
   HWND button_ = nullptr;
   HWND tooltip_ = nullptr;  // owned by this window, destroyed with it
   std::wstring hint_;

@@ -54,13 +54,13 @@ struct RowSpec {
   TfrmOI::Kind kind;
 };
 constexpr RowSpec kRowSpecs[TfrmOI::kRowCount] = {
-    {"strsCAPTION", TfrmOI::Kind::Edit},       {"strsCLASS_NAME", TfrmOI::Kind::Text},
-    {"strHANDLE", TfrmOI::Kind::Integer},      {"strPARENT_HANDLE", TfrmOI::Kind::Integer},
-    {"strCONTROL_ID", TfrmOI::Kind::Integer},  {"strCOORDINATES", TfrmOI::Kind::Text},
-    {"strCLIENT_XY", TfrmOI::Kind::Text},      {"strsWIDTH_HEIGHT", TfrmOI::Kind::Text},
-    {"strVISIBLE", TfrmOI::Kind::Boolean},     {"strENABLED", TfrmOI::Kind::Boolean},
-    {"strUNICODE", TfrmOI::Kind::Boolean2},    {"strPROCESSPATH", TfrmOI::Kind::Process},
-    {"strPROCESSID", TfrmOI::Kind::Text},      {"strTHREAD_ID", TfrmOI::Kind::Text},
+    {"strsCAPTION", TfrmOI::Kind::Edit},      {"strsCLASS_NAME", TfrmOI::Kind::Text},
+    {"strHANDLE", TfrmOI::Kind::Integer},     {"strPARENT_HANDLE", TfrmOI::Kind::Integer},
+    {"strCONTROL_ID", TfrmOI::Kind::Integer}, {"strCOORDINATES", TfrmOI::Kind::Text},
+    {"strCLIENT_XY", TfrmOI::Kind::Text},     {"strsWIDTH_HEIGHT", TfrmOI::Kind::Text},
+    {"strVISIBLE", TfrmOI::Kind::Boolean},    {"strENABLED", TfrmOI::Kind::Boolean},
+    {"strUNICODE", TfrmOI::Kind::Boolean2},   {"strPROCESSPATH", TfrmOI::Kind::Process},
+    {"strPROCESSID", TfrmOI::Kind::Text},     {"strTHREAD_ID", TfrmOI::Kind::Text},
 };
 
 constexpr const char* kPageKeys[] = {"tsGeneral", "tsStyles", "tsClass", "tsProcess"};
@@ -208,8 +208,9 @@ bool TfrmOI::OnCreate() {
     notImplementedLabels_[i] =
         ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | SS_LEFT, 0, 0, 0, 0, hwnd(),
                           id(kIdFirstLabel + static_cast<int>(i)), instance, nullptr);
-  chkSticky_ = ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                 0, 0, 0, 0, hwnd(), id(kIdSticky), instance, nullptr);
+  chkSticky_ =
+      ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+                        0, 0, 0, hwnd(), id(kIdSticky), instance, nullptr);
   if (!pages_ || !List_ || !chkSticky_) return false;
   ::SendMessageW(chkSticky_, BM_SETCHECK, BST_CHECKED, 0);
 
@@ -217,8 +218,7 @@ bool TfrmOI::OnCreate() {
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   // No item tool tips. The list forgets its old tool tip window when told so;
   // this one is ours to destroy then.
-  win::UniqueHwnd oldTooltip(
-      reinterpret_cast<HWND>(::SendMessageW(List_, LVM_SETTOOLTIPS, 0, 0)));
+  win::UniqueHwnd oldTooltip(reinterpret_cast<HWND>(::SendMessageW(List_, LVM_SETTOOLTIPS, 0, 0)));
   for (int column = 0; column < 2; ++column) {
     std::wstring text = T(column == 0 ? "colName" : "colValue");
     LVCOLUMNW col{};
@@ -432,7 +432,8 @@ void TfrmOI::SetRowValue(int row, const std::wstring& value) {
 }
 
 int TfrmOI::SelectedRow() const {
-  return static_cast<int>(::SendMessageW(List_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(
+      ::SendMessageW(List_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 // --- editors -----------------------------------------------------------------
@@ -441,7 +442,8 @@ void TfrmOI::SelectRow(int row) {
   const Row& r = rows_[row];
   switch (r.kind) {
     case Kind::Boolean:
-      ::SendMessageW(spSkinComboBox1_, CB_SETCURSEL, r.value == win::Widen(BoolToText(false)) ? 1 : 0, 0);
+      ::SendMessageW(spSkinComboBox1_, CB_SETCURSEL,
+                     r.value == win::Widen(BoolToText(false)) ? 1 : 0, 0);
       HideButtonEdit();
       PlaceEditor(spSkinComboBox1_, row);
       break;
@@ -512,8 +514,8 @@ void TfrmOI::OnEditEnter() {
   if (currentRow_ != kCaptionRow || spSkinEdit1_.IsReadOnly()) return;
   std::wstring text = spSkinEdit1_.Text();
   // Sent whatever the window is: a vanished one ignores it, a hung one costs one time-out.
-  TrySendMessage(inspected_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                 kQueryTimeoutMs, nullptr);
+  TrySendMessage(inspected_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), kQueryTimeoutMs,
+                 nullptr);
   SetRowValue(kCaptionRow, text);
 }
 
@@ -635,7 +637,8 @@ void TfrmOI::OnDeactivated() {
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED;
   state.state = 0;
-  ::SendMessageW(List_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  ::SendMessageW(List_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&state));
 }
 
 LRESULT TfrmOI::OnNotify(const NMHDR* header) {
@@ -698,7 +701,8 @@ void TfrmOI::PaintRowFrame(HDC dc, int row) {
   auto fill = [dc](const RECT& r, HBRUSH brush) { ::FillRect(dc, &r, brush); };
 
   fill(RECT{bounds.left, bounds.top, bounds.left + strip, bounds.bottom}, cream.get());
-  fill(RECT{bounds.left + strip, bounds.top, bounds.left + strip + line, bounds.bottom}, lines.get());
+  fill(RECT{bounds.left + strip, bounds.top, bounds.left + strip + line, bounds.bottom},
+       lines.get());
   // Along the top from the strip on; along the bottom over the whole row. The
   // bottom line lies on the next row's top, so rows are parted by one line.
   fill(RECT{bounds.left + strip, bounds.top, bounds.right, bounds.top + line}, lines.get());

@@ -3,6 +3,7 @@
 // of one window as names and values, and edits its text, visibility and
 // enabled state in place.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <array>
@@ -19,8 +20,9 @@ namespace quilbo {
 class TfrmOI : public win::Window, public win::LanguageAware {
  public:
   struct Host {
-    HWND mainWindow = nullptr;                   // for "on show" placement and docking
-    std::function<void(HWND)> setCurrentHandle;  // InspectWindow sets the main window's FCurrentHandle
+    HWND mainWindow = nullptr;  // for "on show" placement and docking
+    // InspectWindow sets the main window's FCurrentHandle through this.
+    std::function<void(HWND)> setCurrentHandle;
     // Opens the content viewer on a text, captioned with the row's name. Until
     // a host provides it, "Text im Editor betrachten..." stays disabled.
     std::function<void(const std::wstring& caption, const std::wstring& text)> viewText;
@@ -120,13 +122,13 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   Host host_;
   HWND inspected_ = nullptr;  // the last window InspectWindow filled for
   std::array<Row, kRowCount> rows_{};
-  int currentRow_ = -1;       // the row an editor was opened for
+  int currentRow_ = -1;  // the row an editor was opened for
   int headerHeight_ = 0;
-  bool editMenu_ = false;     // the button edit shows PopupEdTitel
+  bool editMenu_ = false;  // the button edit shows PopupEdTitel
   UINT dpi_ = 96;
   SIZE clientSize_{};
 
-  HWND pages_ = nullptr;      // children die with the window
+  HWND pages_ = nullptr;  // children die with the window
   HWND List_ = nullptr;
   std::array<HWND, 3> notImplementedLabels_{};
   HWND chkSticky_ = nullptr;

@@ -40,7 +40,7 @@ TEST(InspectorEditHint, LongValuesAreCutAfterTheLimitInCharacters) {
     std::string value;
     std::string hint;
   };
-  const std::string umlaut = "\xC3\xBC";        // two bytes, one character
+  const std::string umlaut = "\xC3\xBC";         // two bytes, one character
   const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes, one character
   const Case cases[] = {
       {"exactly the limit stays whole", Repeat("a", limit), Repeat("a", limit)},
@@ -48,7 +48,8 @@ TEST(InspectorEditHint, LongValuesAreCutAfterTheLimitInCharacters) {
       {"1500 characters", Repeat("b", 1500), Repeat("b", limit) + "\r\n[...]"},
       {"line breaks stay in a cut value", Repeat("a\r\n", 500), Repeat("a\r\n", 333) + "\r\n[...]"},
       {"multi-byte characters count once", Repeat(umlaut, limit), Repeat(umlaut, limit)},
-      {"a cut never splits a character", Repeat(emoji, limit + 5), Repeat(emoji, limit) + "\r\n[...]"},
+      {"a cut never splits a character", Repeat(emoji, limit + 5),
+       Repeat(emoji, limit) + "\r\n[...]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <algorithm>
@@ -140,12 +141,14 @@ class ObjectInspector : public ::testing::Test {
   void Select(int row) {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
-    ::SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&state));
     state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessageW(List(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
   }
   int SelectedRow() const {
-    return static_cast<int>(::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        ::SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   }
   HWND Edit() const { return oi_.buttonEdit().hwnd(); }
   HWND Combo() const { return oi_.comboHandle(); }
@@ -178,13 +181,15 @@ class ObjectInspector : public ::testing::Test {
     ::SendMessageW(oi_.buttonEdit().editHandle(), WM_CHAR, L'\r', 0);
   }
   void ClickEditButton() {
-    ::SendMessageW(Edit(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(oi_.buttonEdit().buttonHandle()), BN_CLICKED),
+    ::SendMessageW(Edit(), WM_COMMAND,
+                   MAKEWPARAM(GetDlgCtrlID(oi_.buttonEdit().buttonHandle()), BN_CLICKED),
                    reinterpret_cast<LPARAM>(oi_.buttonEdit().buttonHandle()));
   }
   // The user's way: drop the list down, pick an entry, close it.
   void ChooseInCombo(const wchar_t* text) {
     ::SendMessageW(Combo(), CB_SHOWDROPDOWN, TRUE, 0);
-    ::SendMessageW(Combo(), CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    ::SendMessageW(Combo(), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(text));
     ::SendMessageW(Combo(), CB_SHOWDROPDOWN, FALSE, 0);
     Pump();
   }
@@ -201,17 +206,17 @@ class ObjectInspector : public ::testing::Test {
 FixtureProcess* ObjectInspector::fixture_ = nullptr;
 
 const char* const kRowNameKeys[TfrmOI::kRowCount] = {
-    "strsCAPTION", "strsCLASS_NAME", "strHANDLE",  "strPARENT_HANDLE", "strCONTROL_ID",
-    "strCOORDINATES", "strCLIENT_XY", "strsWIDTH_HEIGHT", "strVISIBLE", "strENABLED",
-    "strUNICODE", "strPROCESSPATH", "strPROCESSID", "strTHREAD_ID"};
+    "strsCAPTION",    "strsCLASS_NAME", "strHANDLE",        "strPARENT_HANDLE", "strCONTROL_ID",
+    "strCOORDINATES", "strCLIENT_XY",   "strsWIDTH_HEIGHT", "strVISIBLE",       "strENABLED",
+    "strUNICODE",     "strPROCESSPATH", "strPROCESSID",     "strTHREAD_ID"};
 
 TEST_F(ObjectInspector, FourteenRowsShowWhatTheWindowSystemSays) {
   for (int row = 0; row < TfrmOI::kRowCount; ++row) {
     EXPECT_EQ(Cell(row, 0), Table(kRowNameKeys[row], Language::German)) << row;
     EXPECT_EQ(Cell(row, 1), L"") << row;
   }
-  const char* const names[] = {"main", "edit_unicode", "button_disabled", "dialog_ok",
-                               "static_text", "hidden", "owned", "listview_report"};
+  const char* const names[] = {"main",        "edit_unicode", "button_disabled", "dialog_ok",
+                               "static_text", "hidden",       "owned",           "listview_report"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     HWND h = W(name);
@@ -246,8 +251,11 @@ TEST_F(ObjectInspector, AVanishedWindowGivesEmptyTextsZerosAndFalse) {
   ::DestroyWindow(gone);
   oi_.InspectWindow(gone);
   const std::wstring expected[TfrmOI::kRowCount] = {
-      L"", L"", std::to_wstring(HandleValue(gone)), L"0", L"0", L"(0, 0, 0, 0)", L"(0, 0)",
-      L"0 x 0", L"False", L"False", L"False", L"", L"0 ($0)", L"0 ($0)"};
+      L"",       L"",      std::to_wstring(HandleValue(gone)),
+      L"0",      L"0",     L"(0, 0, 0, 0)",
+      L"(0, 0)", L"0 x 0", L"False",
+      L"False",  L"False", L"",
+      L"0 ($0)", L"0 ($0)"};
   for (int row = 0; row < TfrmOI::kRowCount; ++row) EXPECT_EQ(Cell(row, 1), expected[row]) << row;
   // Its process path names no file: the button starts no file manager.
   Select(TfrmOI::kProcessPathRow);
@@ -258,7 +266,7 @@ TEST_F(ObjectInspector, AVanishedWindowGivesEmptyTextsZerosAndFalse) {
 TEST_F(ObjectInspector, SelectingARowShowsTheEditorOfItsKindOverTheValueCell) {
   oi_.InspectWindow(W("button_disabled"));
   enum Editor { None, Writable, ReadOnly, Combo };
-  const Editor editors[TfrmOI::kRowCount] = {Writable, None, None, None, None, None, None,
+  const Editor editors[TfrmOI::kRowCount] = {Writable, None,  None,  None, None,     None, None,
                                              None,     Combo, Combo, None, ReadOnly, None, None};
   for (int row = 0; row < TfrmOI::kRowCount; ++row) {
     SCOPED_TRACE(row);
@@ -294,7 +302,8 @@ TEST_F(ObjectInspector, EnterSetsTheTextOnlyFromTheCaptionRow) {
   PressEnterInEdit();
   EXPECT_EQ(WindowTextOf(target), L"set by the inspector");
   EXPECT_EQ(Cell(TfrmOI::kCaptionRow, 1), L"set by the inspector");
-  EXPECT_EQ(oi_.buttonEdit().Text(), L"set by the inspector");  // the key changed nothing in the edit
+  EXPECT_EQ(oi_.buttonEdit().Text(),
+            L"set by the inspector");  // the key changed nothing in the edit
 
   Select(TfrmOI::kProcessPathRow);
   ::SetWindowTextW(oi_.buttonEdit().editHandle(), L"not a caption");
@@ -402,7 +411,8 @@ TEST_F(ObjectInspector, TheCaptionRowsButtonAndRightClickOpenTheTextMenuOthersDo
       RECT r{};
       ::GetWindowRect(oi_.buttonEdit().editHandle(), &r);
       ::SendMessageW(oi_.buttonEdit().editHandle(), WM_CONTEXTMENU,
-                     reinterpret_cast<WPARAM>(oi_.buttonEdit().editHandle()), MAKELPARAM(r.left + 5, r.top + 5));
+                     reinterpret_cast<WPARAM>(oi_.buttonEdit().editHandle()),
+                     MAKELPARAM(r.left + 5, r.top + 5));
     }
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(g_shownMenu == oi_.popupEdTitel(), c.textMenu);
@@ -451,8 +461,8 @@ TEST_F(ObjectInspector, ResizingHidesScrollingAndColumnsMoveTheEditor) {
 
   Select(TfrmOI::kCaptionRow);
   ASSERT_TRUE(HasVisibleStyle(Edit()));
-  ::SetWindowPos(oi_.hwnd(), nullptr, 0, 0, frame.right - frame.left, (frame.bottom - frame.top) / 2,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(oi_.hwnd(), nullptr, 0, 0, frame.right - frame.left,
+                 (frame.bottom - frame.top) / 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_FALSE(HasVisibleStyle(Edit()));
   EXPECT_EQ(oi_.currentRow(), -1);
 
@@ -506,21 +516,27 @@ TEST_F(ObjectInspector, TheLanguageSwitchRelabelsTheWindowButNotTheRowNames) {
     return std::wstring(text);
   };
   auto labels = [&](const TfrmOI& oi) {
-    return std::vector<std::wstring>{
-        WindowTextOf(oi.hwnd()),        tabText(oi, 0),        tabText(oi, 1),
-        tabText(oi, 2),                 tabText(oi, 3),        WindowTextOf(oi.stickyHandle()),
-        columnText(oi, 0),              columnText(oi, 1),
-        menuText(oi.popUpMenuOI(), TfrmOI::kCmdCopyValue),
-        menuText(oi.popupEdTitel(), TfrmOI::kCmdViewText),
-        menuText(oi.popupEdTitel(), TfrmOI::kCmdFontInfo)};
+    return std::vector<std::wstring>{WindowTextOf(oi.hwnd()),
+                                     tabText(oi, 0),
+                                     tabText(oi, 1),
+                                     tabText(oi, 2),
+                                     tabText(oi, 3),
+                                     WindowTextOf(oi.stickyHandle()),
+                                     columnText(oi, 0),
+                                     columnText(oi, 1),
+                                     menuText(oi.popUpMenuOI(), TfrmOI::kCmdCopyValue),
+                                     menuText(oi.popupEdTitel(), TfrmOI::kCmdViewText),
+                                     menuText(oi.popupEdTitel(), TfrmOI::kCmdFontInfo)};
   };
-  const char* const keys[] = {"TfrmOI", "tsGeneral", "tsStyles", "tsClass", "tsProcess", "chkSticky",
-                              "colName", "colValue", "mnuCopyValue", "mnuViewText", "mnuFontInfo"};
+  const char* const keys[] = {"TfrmOI",       "tsGeneral",   "tsStyles",   "tsClass",
+                              "tsProcess",    "chkSticky",   "colName",    "colValue",
+                              "mnuCopyValue", "mnuViewText", "mnuFontInfo"};
   for (Language language : {Language::English, Language::German}) {
     SCOPED_TRACE(static_cast<int>(language));
     win::SwitchLanguage(language);
     std::vector<std::wstring> shown = labels(oi_);
-    for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(shown[i], Table(keys[i], language)) << keys[i];
+    for (size_t i = 0; i < std::size(keys); ++i)
+      EXPECT_EQ(shown[i], Table(keys[i], language)) << keys[i];
     for (int row = 0; row < TfrmOI::kRowCount; ++row)
       EXPECT_EQ(Cell(row, 0), Table(kRowNameKeys[row], Language::German)) << row;
   }
@@ -587,7 +603,8 @@ TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
   RECT suggested{0, 0, ::MulDiv(274, newDpi, 96), ::MulDiv(315, newDpi, 96)};
   ::AdjustWindowRectEx(&suggested, ::GetWindowLongW(oi_.hwnd(), GWL_STYLE), FALSE,
                        ::GetWindowLongW(oi_.hwnd(), GWL_EXSTYLE));
-  ::SendMessageW(oi_.hwnd(), WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+  ::SendMessageW(oi_.hwnd(), WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
+                 reinterpret_cast<LPARAM>(&suggested));
   EXPECT_FALSE(HasVisibleStyle(Edit()));
   EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), ::MulDiv(100, newDpi, 96));
   EXPECT_GE(rowHeight(), 2 * oldRowHeight - 2);
@@ -597,7 +614,8 @@ TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
   // The value column still fills the rest of the list.
   RECT listClient{};
   ::GetClientRect(List(), &listClient);
-  EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0) + ::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0),
+  EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0) +
+                ::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 1, 0),
             listClient.right);
 }
 
@@ -615,7 +633,8 @@ TEST_F(ObjectInspector, ThePagesBesideTheGeneralOneShowOnlyTheNotImplementedLabe
   for (int page : {1, 2, 3, 0}) {
     SCOPED_TRACE(page);
     ::SendMessageW(pages, TCM_SETCURSEL, page, 0);
-    NMHDR change{pages, static_cast<UINT_PTR>(::GetDlgCtrlID(pages)), static_cast<UINT>(TCN_SELCHANGE)};
+    NMHDR change{pages, static_cast<UINT_PTR>(::GetDlgCtrlID(pages)),
+                 static_cast<UINT>(TCN_SELCHANGE)};
     ::SendMessageW(oi_.hwnd(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
     EXPECT_EQ(HasVisibleStyle(List()), page == 0);
     std::vector<std::wstring> labels = visibleLabels();
@@ -632,7 +651,8 @@ TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
   // edit_empty: row 0 has no value, so its name is grey.
   oi_.InspectWindow(W("edit_empty"));
   ::SetWindowPos(oi_.hwnd(), HWND_TOPMOST, 500, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  ::RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::RedrawWindow(List(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   HDC dc = ::GetDC(List());
   const int strip = ::MulDiv(15, ::GetDeviceCaps(dc, LOGPIXELSY), 96);
@@ -655,9 +675,9 @@ TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
     RECT value = ValueCell(c.row);
     int middle = (bounds.top + bounds.bottom) / 2;
     EXPECT_EQ(::GetPixel(dc, bounds.left + 3, middle), RGB(255, 251, 240));      // cream strip
-    EXPECT_EQ(::GetPixel(dc, bounds.left + strip, middle), RGB(212, 208, 200));     // its right edge
+    EXPECT_EQ(::GetPixel(dc, bounds.left + strip, middle), RGB(212, 208, 200));  // its right edge
     EXPECT_EQ(::GetPixel(dc, value.left + 20, bounds.top), RGB(212, 208, 200));  // line on top
-    EXPECT_EQ(::GetPixel(dc, value.left, middle), RGB(212, 208, 200));           // value column edge
+    EXPECT_EQ(::GetPixel(dc, value.left, middle), RGB(212, 208, 200));  // value column edge
     RECT name{bounds.left + strip + 1, bounds.top + 1, value.left - 1, bounds.bottom - 1};
     RECT text{value.left + 1, bounds.top + 1, value.right - 1, bounds.bottom - 1};
     EXPECT_TRUE(anyPixel(name, c.nameColour));
