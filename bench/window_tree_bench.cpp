@@ -13,6 +13,7 @@
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
 #include "support/fixture_process.h"
+#include "win/handles.h"
 
 namespace {
 
@@ -23,6 +24,18 @@ constexpr int kRepetitions = 5;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of a process in ms: unlike the wall clock, it does not count the
+// time other programs on a busy machine hold the processors.
+double CpuMs(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
 }
 
 double Median(std::vector<double> values) {
@@ -65,12 +78,18 @@ size_t BareReads(const std::vector<HWND>& windows) {
 }
 
 // The F6 build until the view holds every node: the tree, expanded, with its rows.
-size_t Build() {
+size_t Build(WindowHandle root = quilbo::DesktopWindowHandle()) {
   quilbo::Win32WindowSource source;
   quilbo::WindowTree tree;
-  quilbo::BuildWindowTree(tree, source, quilbo::DesktopWindowHandle(), true,
+  quilbo::BuildWindowTree(tree, source, root, root == quilbo::DesktopWindowHandle(),
                           {quilbo::Language::German, true});
   return tree.VisibleRowCount();
+}
+
+double TimedBuild(WindowHandle root = quilbo::DesktopWindowHandle()) {
+  auto start = Clock::now();
+  Build(root);
+  return MsSince(start);
 }
 
 int Run() {
@@ -78,7 +97,12 @@ int Run() {
   std::fflush(stdout);
   quilbo::test::FixtureProcess fixture(L"--children 10000");
 
-  std::vector<double> enumerate, reads, builds;
+  const quilbo::win::UniqueHandle fixtureProcess(
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId()));
+  auto cpu = [&] {
+    return CpuMs(::GetCurrentProcess()) + (fixtureProcess ? CpuMs(fixtureProcess.get()) : 0);
+  };
+  std::vector<double> enumerate, reads, builds, readsCpu, buildsCpu;
   size_t windows = 0, nodes = 0, sink = 0;
   for (int i = 0; i < kRepetitions; ++i) {
     // Alternate the order so neither side always runs on a warmer cache.
@@ -88,13 +112,17 @@ int Run() {
         std::vector<HWND> all = AllWindows();
         enumerate.push_back(MsSince(start));
         start = Clock::now();
+        const double cpuStart = cpu();
         sink += BareReads(all);
         reads.push_back(MsSince(start));
+        readsCpu.push_back(cpu() - cpuStart);
         windows = all.size();
       } else {
         auto start = Clock::now();
+        const double cpuStart = cpu();
         nodes = Build();
         builds.push_back(MsSince(start));
+        buildsCpu.push_back(cpu() - cpuStart);
       }
     }
   }
@@ -113,19 +141,35 @@ int Run() {
   std::printf("median of the per-round ratios:           %6.2f  (", Median(paired));
   for (double r : paired) std::printf(" %.2f", r);
   std::printf(" )\n");
+  std::printf("CPU time of this process and the fixture: reads %.1f ms, build %.1f ms, ratio %.2f\n",
+              Median(readsCpu), Median(buildsCpu), Median(buildsCpu) / Median(readsCpu));
 
-  // One thread of the fixture stops answering for good.
-  ::PostMessageW(fixture.Window("hung"), WM_APP + 1, 0, 0);
+  // The hung window's own subtree (it and its edit), built alone, shows the
+  // cost of a thread that does not answer without the noise of ten thousand
+  // other reads. The thread is kept busy for 2 s each time: a thread silent
+  // for 5 s counts as hung, and then the sends fail at once without waiting.
+  HWND hung = fixture.Window("hung");
+  const WindowHandle hungWindow = quilbo::HandleValue(hung);
+  std::vector<double> aloneAnswering, aloneBusy;
+  for (int i = 0; i < kRepetitions; ++i) aloneAnswering.push_back(TimedBuild(hungWindow));
+  for (int i = 0; i < kRepetitions; ++i) {
+    ::PostMessageW(hung, WM_APP + 1, 2000, 0);
+    ::Sleep(100);
+    aloneBusy.push_back(TimedBuild(hungWindow));
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(hung, WM_APP + 2, 0, 0, SMTO_NORMAL, 10000, &ignored);  // back again
+  }
+  std::printf("hung window's subtree, answering / busy:  %8.1f / %.1f ms -> extra %.1f ms per build\n",
+              Median(aloneAnswering), Median(aloneBusy), Median(aloneBusy) - Median(aloneAnswering));
+
+  // The whole desktop while the thread is busy for longer than one build.
+  ::PostMessageW(hung, WM_APP + 1, 0, 0);
   ::Sleep(300);
   std::vector<double> hungBuilds;
-  for (int i = 0; i < kRepetitions; ++i) {
-    auto start = Clock::now();
-    nodes = Build();
-    hungBuilds.push_back(MsSince(start));
-  }
+  for (int i = 0; i < 3; ++i) hungBuilds.push_back(TimedBuild());
   const double hungMs = Median(hungBuilds);
-  std::printf("tree build with a hung thread (%zu nodes): %8.1f ms\n", nodes, hungMs);
-  std::printf("extra time for the hung thread:           %8.1f ms   (goal < 1000)\n",
+  std::printf("tree build with a hung thread:            %8.1f ms   (3 runs)\n", hungMs);
+  std::printf("extra time for the hung thread (desktop): %8.1f ms   (goal < 1000; two medians of a noisy clock)\n",
               hungMs - buildMs);
   std::printf("(checksum %zu)\n", sink);
   return 0;
