@@ -80,7 +80,8 @@ void SetItemParam(HWND list, int item, LPARAM param) {
 HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
   HWND list = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | extraStyle,
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL |
+          LVS_SHAREIMAGELISTS | extraStyle,
       0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
       ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,

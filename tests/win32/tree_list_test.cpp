@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,18 +250,30 @@ LRESULT CALLBACK ForwardNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The main window's own views once it creates them, else views made here
+// and fed the main window's notifications.
+template <typename Main>
+WindowViews* ViewsOf(Main& main) {
+  if constexpr (requires { main.Views(); }) return main.Views();
+  else return nullptr;
+}
+
 class Views : public ::testing::Test {
  protected:
   void SetUp() override {
     win::SwitchLanguage(Language::German);
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(main_.Create());
-    views_ = std::make_unique<WindowViews>(main_);
-    ::SetWindowSubclass(main_.hwnd(), &ForwardNotify, 1, reinterpret_cast<DWORD_PTR>(views_.get()));
+    views_ = ViewsOf(main_);
+    if (!views_) {
+      own_ = std::make_unique<WindowViews>(main_);
+      views_ = own_.get();
+      ::SetWindowSubclass(main_.hwnd(), &ForwardNotify, 1, reinterpret_cast<DWORD_PTR>(views_));
+    }
   }
   void TearDown() override {
-    ::RemoveWindowSubclass(main_.hwnd(), &ForwardNotify, 1);
-    views_.reset();
+    if (own_) ::RemoveWindowSubclass(main_.hwnd(), &ForwardNotify, 1);
+    own_.reset();
   }
 
   std::vector<std::wstring> Column(HWND list, int column) {
@@ -302,7 +313,8 @@ class Views : public ::testing::Test {
   }
 
   TfrmQuilbo main_;
-  std::unique_ptr<WindowViews> views_;
+  std::unique_ptr<WindowViews> own_;
+  WindowViews* views_ = nullptr;
 };
 
 TEST_F(Views, WindowListShowsVisibleOrInvisibleUnownedWindowsWithASystemMenu) {
@@ -335,6 +347,7 @@ TEST_F(Views, WindowListShowsVisibleOrInvisibleUnownedWindowsWithASystemMenu) {
 }
 
 TEST_F(Views, WindowListSortsHandlesAsTextAndFlipsTheSharedDirection) {
+  test::FixtureProcess fixture;  // its top-level windows give the list rows to sort
   views_->ShowWindowList(false);
   ASSERT_FALSE(views_->SortDescending());
   ClickHeader(2);
@@ -379,9 +392,7 @@ TEST_F(Views, TreeSortMovesOnlyTopLevelNodes100Before20) {
 
 TEST_F(Views, TreeOfAllWindowsHoldsTheFixtureAndItsPathShowsBold) {
   test::FixtureProcess fixture;
-  const DWORD start = ::GetTickCount();
   views_->ShowWindowTree();
-  std::printf("tree of %zu nodes in %lu ms\n", views_->Tree().Count(), ::GetTickCount() - start);
   EXPECT_EQ(main_.FViewMode, TViewMode::vmWindowTree);
   EXPECT_EQ(views_->ActivePage(), 0);
   const int main = NodeOf(fixture.Window("main"));
