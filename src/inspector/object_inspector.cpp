@@ -588,6 +588,18 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CTLCOLORSTATIC: {
+      // The labels stand on the page area, which the themes paint in the window colour.
+      HWND control = reinterpret_cast<HWND>(lParam);
+      if (std::find(notImplementedLabels_.begin(), notImplementedLabels_.end(), control) !=
+          notImplementedLabels_.end()) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    }
     case WM_DRAWITEM:
       if (wParam == kIdPages) {
         OnDrawTab(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
