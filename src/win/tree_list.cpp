@@ -371,6 +371,16 @@ int TreeList::ColumnWidth(int column) const {
   return rc.right - rc.left;
 }
 
+// Where a column sits in the header, in content coordinates: columns can be
+// dragged into another order, so positions come from the header itself.
+RECT TreeList::ColumnRect(int column) const {
+  RECT rc{};
+  if (inColumns_)
+    ::SendMessageW(header_, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                   reinterpret_cast<LPARAM>(&rc));
+  return rc;
+}
+
 int TreeList::ContentWidth() const {
   if (inColumns_) return ColumnWidth(0) + ColumnWidth(1) + ColumnWidth(2);
   return widestRow_;
@@ -480,11 +490,13 @@ TreeListHit TreeList::HitTest(POINT client) const {
   hit.node = tree_->VisibleNode(static_cast<size_t>(row));
   const TreeNode& n = tree_->Node(hit.node);
   const int x = client.x + left_;
-  const int cellLeft = n.Level * indent_;
+  const int cellLeft = ColumnRect(0).left + n.Level * indent_;
   hit.onButton = n.FirstChild != kNoNode && x >= cellLeft && x < cellLeft + indent_;
   if (inColumns_) {
-    const int first = ColumnWidth(0);
-    hit.column = x < first ? 0 : (x < first + ColumnWidth(1) ? 1 : 2);
+    for (int column = 0; column < 3; ++column) {
+      const RECT rc = ColumnRect(column);
+      if (x >= rc.left && x < rc.right) hit.column = column;
+    }
     if (hit.column != 0) hit.onButton = false;
   }
   return hit;
@@ -508,7 +520,7 @@ LRESULT TreeList::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       header_ = ::CreateWindowExW(0, WC_HEADERW, nullptr,
-                                  WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG, 0, 0, 0, 0,
+                                  WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG | HDS_DRAGDROP, 0, 0, 0, 0,
                                   hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
       ownFont_.reset(CreatePointFont(L"Arial", 8, WindowDpi(hwnd())));
       headerFont_.reset(CreatePointFont(L"Verdana", 8, WindowDpi(hwnd())));
@@ -677,6 +689,10 @@ LRESULT TreeList::OnNotify(NMHDR* header) {
     case HDN_ITEMCLICKA:
       Notify(TLN_HEADERCLICK, kNoNode, reinterpret_cast<NMHEADERW*>(header)->iItem, POINT{-1, -1});
       return 0;
+    case HDN_ENDDRAG:
+      // The new order is in place only after this notification returns.
+      Invalidate();
+      return FALSE;
     case HDN_ITEMCHANGEDW:
     case HDN_ITEMCHANGEDA:
       LayoutHeader();
@@ -756,7 +772,8 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
   const TreeNode& n = tree_->Node(node);
   const bool selected = node == focused_ && ::GetFocus() == hwnd();
   if (selected) ::FillRect(dc, &rowRect, ::GetSysColorBrush(COLOR_HIGHLIGHT));
-  const int origin = -left_;
+  const RECT firstColumn = ColumnRect(0);
+  const int origin = -left_ + firstColumn.left;
   const int mid = rowRect.top + rowHeight_ / 2;
 
   // Tree lines: one for every ancestor that has a sibling below, then this
@@ -817,15 +834,12 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
     widestRow_ = std::max<int>(widestRow_, x + left_ + extent.cx + 4);
     return;
   }
-  const int first = ColumnWidth(0);
-  const int second = ColumnWidth(1);
   const std::wstring texts[3] = {Widen(n.Data.ClassName), Widen(n.Data.Text),
                                  std::to_wstring(n.Data.Handle)};
-  const int lefts[3] = {x, origin + first + 4, origin + first + second + 4};
-  const int rights[3] = {origin + first - 2, origin + first + second - 2,
-                         origin + first + second + ColumnWidth(2) - 2};
   for (int column = 0; column < 3; ++column) {
-    RECT textRect{lefts[column], rowRect.top, rights[column], rowRect.bottom};
+    const RECT rc = ColumnRect(column);
+    RECT textRect{column == 0 ? x : rc.left - left_ + 4, rowRect.top, rc.right - left_ - 2,
+                  rowRect.bottom};
     if (textRect.right <= textRect.left) continue;
     ::DrawTextW(dc, texts[column].c_str(), static_cast<int>(texts[column].size()), &textRect,
                 format | DT_END_ELLIPSIS);

@@ -123,6 +123,7 @@ class TreeList : public Window {
   long PageRows() const;
   long RowCount() const;
   int ColumnWidth(int column) const;
+  RECT ColumnRect(int column) const;
   int ContentWidth() const;
   bool IsBold(int node) const;
   void Notify(UINT code, int node, int column, POINT point);

@@ -233,6 +233,18 @@ TEST_F(TreeListControl, HeaderClickIsReportedWithItsColumn) {
   // Rows now start below the header.
   EXPECT_EQ(control_.HitTest(POINT{40, control_.HeaderHeight() / 2}).node, kNoNode);
   EXPECT_EQ(control_.HitTest(TextOf(0)).node, tree_.VisibleNode(0));
+
+  // Dragged into another order, each column is hit where it now sits, and
+  // the expand buttons move with the first column.
+  int order[3] = {2, 0, 1};
+  ::SendMessageW(control_.Header(), HDM_SETORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+  RECT handle{}, classes{};
+  ::SendMessageW(control_.Header(), HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&handle));
+  ::SendMessageW(control_.Header(), HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&classes));
+  ASSERT_EQ(handle.left, 0);
+  EXPECT_EQ(control_.HitTest(POINT{handle.left + 5, TextOf(0).y}).column, 2);
+  EXPECT_FALSE(control_.HitTest(POINT{handle.left + 5, TextOf(0).y}).onButton);
+  EXPECT_TRUE(control_.HitTest(POINT{classes.left + control_.Indent() / 2, TextOf(0).y}).onButton);
   control_.SetColumns(false, {});
   EXPECT_EQ(control_.HeaderHeight(), 0);
 }
