@@ -10,6 +10,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_ids.h"
 #include "app/single_instance.h"
+#include "app/window_views.h"
 #include "core/system_facts.h"
 #include "core/window_data.h"
 #include "inspector/object_inspector.h"
@@ -158,6 +159,14 @@ LRESULT CALLBACK TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM 
   return ::DefSubclassProc(toolbar, message, wParam, lParam);
 }
 
+LRESULT CALLBACK TfrmQuilbo::StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
+  // The status bar does not pass its check boxes' clicks on; the main window serves them.
+  if (message == WM_COMMAND)
+    return ::SendMessageW(reinterpret_cast<TfrmQuilbo*>(self)->hwnd(), message, wParam, lParam);
+  return ::DefSubclassProc(bar, message, wParam, lParam);
+}
+
 TfrmQuilbo::TfrmQuilbo() = default;
 
 TfrmQuilbo::~TfrmQuilbo() {
@@ -223,6 +232,11 @@ void TfrmQuilbo::OnCreate() {
   CreateBars();
   CreateStatusBar();
   CreatePages();
+  views_ = std::make_unique<WindowViews>(*this);
+  views_->onCurrentWindow = [this](HWND window) {
+    if (inspector_) inspector_->InspectWindow(window);
+  };
+  views_->onToggleInspector = [this] { ToggleInspector(); };
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
   // 2. LoadCustomAppIcon and the tray icon: with appearance and tray.
@@ -246,8 +260,10 @@ void TfrmQuilbo::OnCreate() {
   }
   // 8.-9. Hint pause; the page control shows no tabs (our page host has none).
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
-  // 14.
+  // 14. The program starts on the top-level window list; the pick timer runs on.
   FViewMode = TViewMode::vmWindowList;
+  views_->ShowWindowList(false);
+  ::ShowWindow(chkInvisible_, SW_HIDE);
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   // 15.
   ::PostMessageW(hwnd(), WM_AFTERCREATE, 0, 0);
@@ -357,6 +373,7 @@ void TfrmQuilbo::CreateStatusBar() {
   // Both hidden at start; the views that use them show them.
   chkInvisible_ = makeCheck(chkInvisible, false);
   chkExpandAll_ = makeCheck(chkExpandAll, true);
+  ::SetWindowSubclass(statusBar_, &StatusBarProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void TfrmQuilbo::CreatePages() {
@@ -400,6 +417,7 @@ void TfrmQuilbo::OnSize() {
 void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
 
 void TfrmQuilbo::ApplyLanguageTexts() {
+  // The views re-label their own columns (IDS_174-176) as LanguageAware windows.
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
   ApplyMainMenuTexts(menu_);
   ::DrawMenuBar(hwnd());
@@ -498,6 +516,30 @@ void TfrmQuilbo::OnCommand(unsigned id) {
       }
       break;
     case aus1: case N901: case N801: case N501: case N401: SetTransparency(id); break;
+    case Fenster1:
+    case tbWindows:
+      ShowWindowListCommand();
+      break;
+    case FensterControls1:
+      ShowWindowTreeCommand();
+      break;
+    case acRefresh:
+    case TbRefresh:
+      views_->Refresh(FViewMode);
+      break;
+    case mnuTreeInColumns: {
+      bool columns = !MenuChecked(mnuTreeInColumns);
+      SetMenuCheck(mnuTreeInColumns, columns);
+      views_->SetTreeInColumns(columns);
+      break;
+    }
+    case chkExpandAll:
+      views_->SetExpandAll(::SendMessageW(chkExpandAll_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
+    case chkInvisible:
+      if (FViewMode == TViewMode::vmWindowList)
+        views_->ShowWindowList(::SendMessageW(chkInvisible_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
     case btnPickWin:  // chosen by keyboard: the mode without a drag
     case btnVordergrund:
     case btnFollowFocus:
@@ -533,7 +575,24 @@ void TfrmQuilbo::OnCommand(unsigned id) {
   }
 }
 
+void TfrmQuilbo::ShowWindowListCommand() {
+  ::KillTimer(hwnd(), kPickTimer);
+  ResetViewState();
+  ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, tbWindows, TRUE);
+  views_->ShowWindowList(::SendMessageW(chkInvisible_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+}
+
+void TfrmQuilbo::ShowWindowTreeCommand() {
+  ::KillTimer(hwnd(), kPickTimer);
+  ResetViewState();
+  ShowHourglass(true);
+  views_->ShowWindowTree();
+  ShowHourglass(false);
+}
+
 LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
+  LRESULT viewResult = 0;
+  if (views_ && views_->OnNotify(header, &viewResult)) return viewResult;
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     if (const char* key = HintKeyFor(static_cast<unsigned>(header->idFrom))) {

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "win/glyph_bitmaps.h"
@@ -15,6 +16,7 @@
 namespace quilbo {
 
 class TfrmOI;
+class WindowViews;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 
@@ -46,6 +48,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void SetInspector(TfrmOI* inspector) { inspector_ = inspector; }
   // Keys of the main window go before its controls'.
   bool TranslateAccelerator(MSG* msg);
+  WindowViews* Views() const { return views_.get(); }
 
   // Received parameters (from the command line or a second start) take no effect.
   void OnParameter(const std::wstring& parameter);
@@ -113,11 +116,16 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void SetMenuCheck(unsigned id, bool checked);
   bool MenuChecked(unsigned id) const;
   void ToggleInspector();
+  void ShowWindowListCommand();
+  void ShowWindowTreeCommand();
+  static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR self);
   void ShowToolbar(HWND toolbar, bool visible);
   void SetTransparency(unsigned id);
   int Scale(int pixels) const;
 
   TfrmOI* inspector_ = nullptr;
+  std::unique_ptr<WindowViews> views_;
   HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away
   HACCEL accelerators_ = nullptr;
   HWND rebar_ = nullptr;

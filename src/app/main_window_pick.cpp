@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "app/window_views.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "inspector/object_inspector.h"
@@ -49,7 +50,7 @@ void TfrmQuilbo::PressModeButton(unsigned button) {
 
 void TfrmQuilbo::ShowPage(int index) {
   activePage_ = index;
-  for (int i = 0; i < 3; ++i) ::ShowWindow(pages_[i], i == index ? SW_SHOW : SW_HIDE);
+  if (views_) views_->ShowListPage(index);
 }
 
 void TfrmQuilbo::ShowMousePosition() {
@@ -74,8 +75,13 @@ void TfrmQuilbo::SetRedraw(bool redraw) {
 }
 
 void TfrmQuilbo::SelectWindow(HWND handle) {
-  // The tree of the window's path is drawn here once the tree view exists.
-  if (!handle) return;
+  if (!handle) {
+    if (views_) views_->Tree().Clear();
+    return;
+  }
+  // The path in the tree (bold node, expand state), then the inspector; the
+  // icon bar follows here once it exists.
+  if (views_) views_->ShowPath(handle);
   if (inspector_) inspector_->InspectWindow(handle);
   FCurrentHandle = handle;
 }

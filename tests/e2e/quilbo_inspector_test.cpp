@@ -30,6 +30,8 @@ bool WaitVisible(HWND h, bool visible) {
 }
 
 TEST(QuilboInspector, F11ShowsItBesideTheMainWindowAndHidesIt) {
+  for (int i = 0; i < 100 && ::FindWindowW(L"TfrmQuilbo", nullptr); ++i) ::Sleep(100);
+  ASSERT_EQ(::FindWindowW(L"TfrmQuilbo", nullptr), nullptr) << "a Quilbo from elsewhere still runs";
   DWORD pid = 0;
   auto quilbo = test::StartProgram(test::BinDir() + L"\\quilbo.exe", L"", &pid);
   HWND main = WaitForWindow(L"TfrmQuilbo", pid, 30000);

@@ -34,6 +34,9 @@ HWND WaitForMainWindow(DWORD timeoutMs) {
 
 TEST(QuilboStart, OneInstanceWithItsMainWindowAndSecondStartsThatEnd) {
   std::wstring exe = test::BinDir() + L"\\quilbo.exe";
+  // Another test's instance may still be closing: this one must be the first.
+  for (int i = 0; i < 100 && !MainWindows().empty(); ++i) ::Sleep(100);
+  ASSERT_TRUE(MainWindows().empty()) << "a Quilbo from elsewhere still runs on the desk";
   DWORD pid = 0;
   auto first = test::StartProgram(exe, L"", &pid);
   HWND main = WaitForMainWindow(30000);
