@@ -51,17 +51,17 @@ constexpr ButtonSpec kStandardButtons[] = {
 };
 
 constexpr ButtonSpec kListButtons[] = {
-    {tbWindows, "tbWindows", "tbWindows.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Windows},
+    {tbWindows, "tbWindows", "tbWindows.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, TBSTATE_ENABLED, Glyph::Windows},
     {tbProcesses, "tbProcesses", "tbProcesses.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Processes},
     {tbDrivers, "tbDrivers", "tbDrivers.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Drivers},
     {TbServices, "TbServices", "TbServices.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Services},
 };
 
 constexpr ButtonSpec kPickButtons[] = {
-    {btnPickWin, "btnPickWin", "btnPickWin.Hint", BTNS_CHECKGROUP, 0, Glyph::PickWindow},
-    {btnVordergrund, "btnVordergrund", "btnVordergrund.Hint", BTNS_CHECKGROUP, 0, Glyph::ForegroundWindow},
-    {btnFollowFocus, "btnFollowFocus", "btnFollowFocus.Hint", BTNS_CHECKGROUP, 0, Glyph::FollowFocus},
-    {btnUnterMaus, "btnUnterMaus", "btnUnterMaus.Hint", BTNS_CHECKGROUP, 0, Glyph::UnderMouse},
+    {btnPickWin, "btnPickWin", "btnPickWin.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::PickWindow},
+    {btnVordergrund, "btnVordergrund", "btnVordergrund.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::ForegroundWindow},
+    {btnFollowFocus, "btnFollowFocus", "btnFollowFocus.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::FollowFocus},
+    {btnUnterMaus, "btnUnterMaus", "btnUnterMaus.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::UnderMouse},
 };
 
 const char* HintKeyFor(unsigned id) {
@@ -331,7 +331,7 @@ void TfrmQuilbo::CreateBars() {
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
   // Disabled at start until their work exists or a window is chosen.
   for (unsigned id : {tbMenuSave, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
-                      tbTopMost, tbGenCode, tbWindows, tbProcesses, tbDrivers, TbServices})
+                      tbTopMost, tbGenCode, tbProcesses, tbDrivers, TbServices})
     ::SendMessageW(id >= tbWindows && id <= TbServices ? toolbarLists_
                    : id >= btnPickWin && id <= btnUnterMaus ? toolbarPick_
                                                              : toolbarStandard_,
@@ -351,8 +351,15 @@ void TfrmQuilbo::RebuildImages() {
   int large = win::GlyphSizeForDpi(MenuChecked(mnuSmallToolbarIcons) ? 24 : 32, dpi_);
   imagesStandard_ = win::MakeGlyphImageList(GlyphsOf(kStandardButtons), small);
   imagesPick_ = win::MakeGlyphImageList(GlyphsOf(kPickButtons), large);
+  imagesStandardDisabled_ =
+      win::MakeGlyphImageList(GlyphsOf(kStandardButtons), small, win::GlyphLook::Disabled);
+  imagesPickDisabled_ = win::MakeGlyphImageList(GlyphsOf(kPickButtons), large, win::GlyphLook::Disabled);
   ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesStandard_.get()));
   ::SendMessageW(toolbarPick_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesPick_.get()));
+  ::SendMessageW(toolbarStandard_, TB_SETDISABLEDIMAGELIST, 0,
+                 reinterpret_cast<LPARAM>(imagesStandardDisabled_.get()));
+  ::SendMessageW(toolbarPick_, TB_SETDISABLEDIMAGELIST, 0,
+                 reinterpret_cast<LPARAM>(imagesPickDisabled_.get()));
 }
 
 void TfrmQuilbo::CreateStatusBar() {

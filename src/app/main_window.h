@@ -141,6 +141,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueFont font_;
   win::UniqueImageList imagesStandard_;
   win::UniqueImageList imagesPick_;
+  win::UniqueImageList imagesStandardDisabled_;
+  win::UniqueImageList imagesPickDisabled_;
   HCURSOR savedCursor_ = nullptr;
 
   // Drag state of the finder.

@@ -47,7 +47,7 @@ UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size) {
   return MakeDibSection(image.width, image.height, image.pixels);
 }
 
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
+UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size, GlyphLook look) {
   if (size < kSmallestGlyph) return {};
   UniqueImageList list(
       ::ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(glyphs.size()), 4));
@@ -56,7 +56,18 @@ UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
     // Image lists premultiply 32-bit images themselves when they draw, as
     // they do for icons, so they are given straight alpha.
     const Image image = DrawGlyph(glyph, size);
-    UniqueBitmap bitmap = MakeDibSection(image.width, image.height, StraightAlpha(image));
+    std::vector<uint32_t> pixels = StraightAlpha(image);
+    if (look == GlyphLook::Disabled) {
+      // Grey and faded: a tool bar draws 32-bit images of disabled buttons
+      // unchanged unless it is given a list of their own.
+      for (uint32_t& p : pixels) {
+        uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        uint32_t grey = (r * 30 + g * 59 + b * 11) / 100;
+        grey = 128 + grey / 2;
+        p = ((a * 2 / 5) << 24) | (grey << 16) | (grey << 8) | grey;
+      }
+    }
+    UniqueBitmap bitmap = MakeDibSection(image.width, image.height, pixels);
     if (!bitmap || ::ImageList_Add(list.get(), bitmap.get(), nullptr) < 0) return {};
   }
   return list;

@@ -34,8 +34,12 @@ int GlyphSizeForDpi(int designSize, UINT dpi);
 // Empty when the bitmap cannot be made.
 UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size);
 
-// An ILC_COLOR32 image list holding `glyphs` in order, for tool bars.
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size);
+enum class GlyphLook { Normal, Disabled };
+
+// An ILC_COLOR32 image list holding `glyphs` in order, for tool bars; the
+// disabled look is grey and faded, for TB_SETDISABLEDIMAGELIST.
+UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size,
+                                   GlyphLook look = GlyphLook::Normal);
 
 // The cursor shown while the finder is dragged, its hot spot on the cross-hair's centre.
 UniqueCursor MakeFinderCursor(int size);

@@ -191,6 +191,8 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 4);
   EXPECT_FALSE(::IsWindowVisible(window_.ListToolbar())) << "the list toolbar is hidden at start";
   EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0));
+  for (unsigned id : {ids::btnPickWin, ids::btnVordergrund, ids::btnFollowFocus, ids::btnUnterMaus})
+    EXPECT_TRUE(::SendMessageW(pick, TB_ISBUTTONENABLED, id, 0)) << id;
 
   // Both status-bar check boxes are hidden; "alles ausklappen" is checked.
   HWND invisible = ::GetDlgItem(window_.StatusBar(), ids::chkInvisible);
