@@ -235,6 +235,10 @@ void TfrmQuilbo::OnCreate() {
   views_ = std::make_unique<WindowViews>(*this);
   views_->onCurrentWindow = [this](HWND window) {
     if (inspector_) inspector_->InspectWindow(window);
+    UpdateCodeGeneratorState();
+    // The topmost toggle acts on top-level windows only.
+    bool topLevel = window && !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+    ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, topLevel);
   };
   views_->onToggleInspector = [this] { ToggleInspector(); };
   // Creation order of the main window; steps served by later work are marked.

@@ -61,8 +61,12 @@ void TfrmQuilbo::ShowMousePosition() {
   ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
 }
 
+// The code generator's button and menu entry come alive with the generator;
+// until then they stay disabled whatever is chosen.
+constexpr bool kCodeGeneratorBuilt = false;
+
 void TfrmQuilbo::UpdateCodeGeneratorState() {
-  bool enabled = FCurrentHandle != nullptr;
+  bool enabled = kCodeGeneratorBuilt && FCurrentHandle != nullptr;
   ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbGenCode, enabled);
   ::EnableMenuItem(menu_, tlbGenCode, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }

@@ -121,8 +121,8 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
   EXPECT_EQ(window_.FViewMode, TViewMode::vmPickWindow);
   EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::btnPickWin, 0));
-  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbGenCode, 0))
-      << "a chosen window enables the code generator";
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0))
+      << "the end of a drag enables the screenshot button";
 }
 
 TEST_F(PickModes, CtrlReachesADisabledButton) {
