@@ -74,6 +74,38 @@ constexpr MenuRow kRows[] = {
     {1, "ber1", ber1, kLater, nullptr, nullptr},
 };
 
+// The tree's context menu; its actions arrive with the window actions and the
+// control readers, the copy commands work now.
+constexpr MenuRow kTreeRows[] = {
+    {0, "Kopieren1", 0, kPopup, nullptr, nullptr},
+    {1, "itleCaption1", itleCaption1, kNone, nullptr, nullptr},
+    {1, "Klassenname1", Klassenname1, kNone, nullptr, nullptr},
+    {1, "Handle1", Handle1, kNone, nullptr, nullptr},
+    {0, "selektieren1", selektieren1, kLater, nullptr, nullptr},
+    {0, "ControlEnabled1", ControlEnabled1, kLater, nullptr, nullptr},
+    {0, "Controlversteckenanzeigen1", Controlversteckenanzeigen1, kLater, nullptr, nullptr},
+    {0, "Controlschliessen1", Controlschliessen1, kLater, nullptr, nullptr},
+    {0, nullptr, 0, kSeparator, nullptr, nullptr},
+    {0, "ControlText1", 0, kPopup, nullptr, nullptr},
+    {1, "automatisch1", automatisch1, kLater, nullptr, nullptr},
+    {1, "MemoClass1", MemoClass1, kLater, nullptr, nullptr},
+    {1, "ListboxClass1", ListboxClass1, kLater, nullptr, nullptr},
+    {1, "ListViewClass1", ListViewClass1, kLater, nullptr, nullptr},
+    {1, "reeViewClass1", reeViewClass1, kLater, nullptr, nullptr},
+};
+
+// The window list's context menu.
+constexpr MenuRow kWindowListRows[] = {
+    {0, "Kopieren1", 0, kPopup, nullptr, nullptr},
+    {1, "itleCaption1", itleCaption2, kNone, nullptr, nullptr},
+    {1, "Klassenname1", Klassenname2, kNone, nullptr, nullptr},
+    {1, "Handle1", Handle2, kNone, nullptr, nullptr},
+    {0, "Fensteranzeigen1", Fensteranzeigen1, kLater, nullptr, nullptr},
+    {0, "MenFensterSchliessen", Fensterschliessen1, kLater, nullptr, nullptr},
+    {0, nullptr, 0, kSeparator, nullptr, nullptr},
+    {0, "ChildFensteranzeigen1", ChildFensteranzeigen1, kNone, nullptr, nullptr},
+};
+
 std::wstring Caption(const MenuRow& row) {
   std::wstring text = row.fixedText ? win::Widen(row.fixedText)
                                     : win::Widen(texts::kMainWindow.Text(row.name));
@@ -81,11 +113,11 @@ std::wstring Caption(const MenuRow& row) {
   return text;
 }
 
-// Builds rows [begin, end) of one level into `menu`; returns the first row not used.
-size_t BuildLevel(HMENU menu, size_t begin, int level) {
+// Builds the rows from `begin` on of one level into `menu`; returns the first row not used.
+size_t BuildLevel(std::span<const MenuRow> rows, HMENU menu, size_t begin, int level) {
   size_t i = begin;
-  while (i < std::size(kRows) && kRows[i].level >= level) {
-    const MenuRow& row = kRows[i];
+  while (i < rows.size() && rows[i].level >= level) {
+    const MenuRow& row = rows[i];
     if (row.level > level) {  // malformed table: skip deeper rows without a parent
       ++i;
       continue;
@@ -109,7 +141,7 @@ size_t BuildLevel(HMENU menu, size_t begin, int level) {
     info.fState = ((row.flags & kChecked) ? MFS_CHECKED : 0) | ((row.flags & kDisabled) ? MFS_DISABLED : 0);
     if (row.flags & kPopup) {
       HMENU sub = ::CreatePopupMenu();
-      i = BuildLevel(sub, i + 1, level + 1);
+      i = BuildLevel(rows, sub, i + 1, level + 1);
       info.fMask |= MIIM_SUBMENU;
       info.hSubMenu = sub;
       ::InsertMenuItemW(menu, ::GetMenuItemCount(menu), TRUE, &info);
@@ -121,16 +153,16 @@ size_t BuildLevel(HMENU menu, size_t begin, int level) {
   return i;
 }
 
-void Relabel(HMENU menu) {
+void Relabel(std::span<const MenuRow> rows, HMENU menu) {
   int count = ::GetMenuItemCount(menu);
   for (int k = 0; k < count; ++k) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_DATA | MIIM_SUBMENU | MIIM_FTYPE;
     if (!::GetMenuItemInfoW(menu, k, TRUE, &info)) continue;
-    if (info.hSubMenu) Relabel(info.hSubMenu);
-    if ((info.fType & MFT_SEPARATOR) || info.dwItemData >= std::size(kRows)) continue;
-    std::wstring caption = Caption(kRows[info.dwItemData]);
+    if (info.hSubMenu) Relabel(rows, info.hSubMenu);
+    if ((info.fType & MFT_SEPARATOR) || info.dwItemData >= rows.size()) continue;
+    std::wstring caption = Caption(rows[info.dwItemData]);
     MENUITEMINFOW text{};
     text.cbSize = sizeof text;
     text.fMask = MIIM_STRING;
@@ -143,13 +175,24 @@ void Relabel(HMENU menu) {
 
 std::span<const MenuRow> MainMenuRows() { return kRows; }
 
+std::span<const MenuRow> TreeMenuRows() { return kTreeRows; }
+std::span<const MenuRow> WindowListMenuRows() { return kWindowListRows; }
+
 win::UniqueMenu BuildMainMenu() {
   win::UniqueMenu bar(::CreateMenu());
-  BuildLevel(bar.get(), 0, 0);
+  BuildLevel(kRows, bar.get(), 0, 0);
   return bar;
 }
 
-void ApplyMainMenuTexts(HMENU menu) { Relabel(menu); }
+void ApplyMainMenuTexts(HMENU menu) { Relabel(kRows, menu); }
+
+win::UniqueMenu BuildPopupMenu(std::span<const MenuRow> rows) {
+  win::UniqueMenu popup(::CreatePopupMenu());
+  BuildLevel(rows, popup.get(), 0, 0);
+  return popup;
+}
+
+void ApplyMenuTexts(std::span<const MenuRow> rows, HMENU menu) { Relabel(rows, menu); }
 
 HACCEL CreateMainAccelerators() {
   const ACCEL keys[] = {

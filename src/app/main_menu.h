@@ -28,6 +28,12 @@ struct MenuRow {
 };
 
 std::span<const MenuRow> MainMenuRows();
+std::span<const MenuRow> TreeMenuRows();
+std::span<const MenuRow> WindowListMenuRows();
+
+// A context menu from its rows; captions follow CurrentLanguage().
+win::UniqueMenu BuildPopupMenu(std::span<const MenuRow> rows);
+void ApplyMenuTexts(std::span<const MenuRow> rows, HMENU menu);
 
 // Builds the menu bar; captions follow CurrentLanguage().
 win::UniqueMenu BuildMainMenu();

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/window_views.h"
 #include "core/system_facts.h"
 #include "core/window_data.h"
+#include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
 #include "win/unicode.h"
@@ -241,6 +243,9 @@ void TfrmQuilbo::OnCreate() {
     ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, topLevel);
   };
   views_->onToggleInspector = [this] { ToggleInspector(); };
+  views_->onContextMenu = [this](int page, int) { ShowContextMenu(page); };
+  treeMenu_ = BuildPopupMenu(TreeMenuRows());
+  windowListMenu_ = BuildPopupMenu(WindowListMenuRows());
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
   // 2. LoadCustomAppIcon and the tray icon: with appearance and tray.
@@ -431,6 +436,8 @@ void TfrmQuilbo::ApplyLanguageTexts() {
   // The views re-label their own columns (IDS_174-176) as LanguageAware windows.
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
   ApplyMainMenuTexts(menu_);
+  if (treeMenu_) ApplyMenuTexts(TreeMenuRows(), treeMenu_.get());
+  if (windowListMenu_) ApplyMenuTexts(WindowListMenuRows(), windowListMenu_.get());
   ::DrawMenuBar(hwnd());
   RelabelButtons(toolbarLists_, kListButtons);
   RelabelButtons(toolbarPick_, kPickButtons);
@@ -551,6 +558,15 @@ void TfrmQuilbo::OnCommand(unsigned id) {
       if (FViewMode == TViewMode::vmWindowList)
         views_->ShowWindowList(::SendMessageW(chkInvisible_, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
+    case itleCaption1: case Klassenname1: case Handle1:
+    case itleCaption2: case Klassenname2: case Handle2:
+      CopyWindowFact(id);
+      break;
+    case ChildFensteranzeigen1:
+      SelectWindow(FCurrentHandle);
+      views_->ShowListPage(0);
+      activePage_ = 0;
+      break;
     case btnPickWin:  // chosen by keyboard: the mode without a drag
     case btnVordergrund:
     case btnFollowFocus:
@@ -586,7 +602,52 @@ void TfrmQuilbo::OnCommand(unsigned id) {
   }
 }
 
+void TfrmQuilbo::ShowContextMenu(int page) {
+  HMENU menu = page == 0 ? (treeHasMenu_ ? treeMenu_.get() : nullptr) : windowListMenu_.get();
+  if (!menu) return;
+  if (page == 2) {
+    // Over the list the current window is the row's; "Fenster Controls
+    // anzeigen" needs a window with controls.
+    bool hasChildren = FCurrentHandle && ::GetWindow(FCurrentHandle, GW_CHILD);
+    ::EnableMenuItem(menu, ChildFensteranzeigen1, MF_BYCOMMAND | (hasChildren ? MF_ENABLED : MF_GRAYED));
+  }
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd(), nullptr);
+}
+
+void TfrmQuilbo::CopyWindowFact(unsigned id) {
+  std::wstring text;
+  if (id == itleCaption1 || id == Klassenname1 || id == Handle1) {
+    // From the tree's focused node: the class as the node stores it.
+    int focused = views_->TreeControl().FocusedNode();
+    if (focused < 0) return;
+    const TTreeData& data = views_->Tree().Node(focused).Data;
+    if (id == itleCaption1) text = ReadWindowText(HandleFromValue(data.Handle));
+    else if (id == Klassenname1) text = win::Widen(data.ClassName);
+    else text = std::to_wstring(data.Handle);
+  } else {
+    if (id == itleCaption2) text = ReadWindowText(FCurrentHandle);
+    else if (id == Klassenname2) text = GetClassNameWide(FCurrentHandle);
+    else text = std::to_wstring(HandleValue(FCurrentHandle));
+  }
+  if (!::OpenClipboard(hwnd())) return;
+  ::EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* target = ::GlobalLock(memory)) {
+      memcpy(target, text.c_str(), bytes);
+      ::GlobalUnlock(memory);
+      if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
+}
+
 void TfrmQuilbo::ShowWindowListCommand() {
+  treeHasMenu_ = false;
   ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, tbWindows, TRUE);

@@ -117,6 +117,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   bool MenuChecked(unsigned id) const;
   void ToggleInspector();
   void ShowWindowListCommand();
+  void ShowContextMenu(int page);
+  void CopyWindowFact(unsigned id);
   void ShowWindowTreeCommand();
   static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR id, DWORD_PTR self);
@@ -127,6 +129,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   TfrmOI* inspector_ = nullptr;
   std::unique_ptr<WindowViews> views_;
   HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away
+  win::UniqueMenu treeMenu_;
+  win::UniqueMenu windowListMenu_;
+  bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
   HACCEL accelerators_ = nullptr;
   HWND rebar_ = nullptr;
   HWND toolbarStandard_ = nullptr;

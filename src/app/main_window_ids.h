@@ -1,5 +1,6 @@
 #pragma once
-// Command and control IDs of the main window. Menu commands 1000-1199,
+// Command and control IDs of the main window. Menu commands 1000-1199
+// (context menus from 1170),
 // tool buttons 1200-1299, child controls 1300-1399.
 namespace quilbo::ids {
 
@@ -20,6 +21,13 @@ enum Command : unsigned {
   mnuMiniInfo,
   // ?
   ber1 = 1140,
+  // Tree context menu
+  itleCaption1 = 1170, Klassenname1, Handle1, selektieren1, ControlEnabled1,
+  Controlversteckenanzeigen1, Controlschliessen1, automatisch1, MemoClass1, ListboxClass1,
+  ListViewClass1, reeViewClass1,
+  // Window list context menu
+  itleCaption2 = 1190, Klassenname2, Handle2, Fensteranzeigen1, Fensterschliessen1,
+  ChildFensteranzeigen1,
   // Keys without a menu entry
   Action1 = 1160, Action2, acRefresh, acSave, acTopMost,
   // Tool buttons

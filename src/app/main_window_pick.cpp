@@ -93,6 +93,7 @@ void TfrmQuilbo::SelectWindow(HWND handle) {
 void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
   switch (button) {
     case btnPickWin:
+      treeHasMenu_ = true;
       SetRedraw(false);
       FViewMode = TViewMode::vmPickWindow;
       ResetViewState();
@@ -112,6 +113,7 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
     case btnVordergrund:
     case btnFollowFocus:
     case btnUnterMaus:
+      if (button != btnUnterMaus) treeHasMenu_ = true;
       FViewMode = button == btnVordergrund   ? TViewMode::vmForeground
                   : button == btnFollowFocus ? TViewMode::vmFollowFocus
                                              : TViewMode::vmUnderMouse;

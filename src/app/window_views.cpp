@@ -426,7 +426,9 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
         if (onToggleInspector) onToggleInspector();
         return true;
       case win::TLN_HEADERCLICK: SortTree(notify->column); return true;
-      case win::TLN_RIGHTCLICK: return true;
+      case win::TLN_RIGHTCLICK:
+        if (onContextMenu) onContextMenu(0, notify->node);
+        return true;
       default: return false;
     }
   }
@@ -455,6 +457,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
         if (header->hwndFrom == windowList_) {
           HWND window = WindowListRowUnderCursor();
           if (window && main_.FViewMode == TViewMode::vmWindowList) main_.FCurrentHandle = window;
+          if (onContextMenu) onContextMenu(2, item->iItem);
         }
         return true;
       }

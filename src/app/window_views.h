@@ -35,6 +35,9 @@ class WindowViews : public win::LanguageAware {
   std::function<void(HWND window)> onCurrentWindow;
   // A double-click in the tree or the window list: toggle the object inspector.
   std::function<void()> onToggleInspector;
+  // A right-click on page 0 (the tree; the node under the mouse, now focused)
+  // or page 2 (the window list; its row, or -1): open that view's context menu.
+  std::function<void(int page, int item)> onContextMenu;
 
   // Shows page 0, 1 or 2, hides the others, enables the refresh button for
   // the modes that refresh and shows "alles ausklappen" where it applies.

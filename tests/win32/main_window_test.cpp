@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/main_menu.h"
 #include "app/main_window_ids.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
@@ -215,6 +216,66 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   EXPECT_EQ(window_.FCurrentHandle, nullptr);
   EXPECT_EQ(window_.FLastHandle, reinterpret_cast<HWND>(1));
   EXPECT_EQ(window_.FOwnProcessID, ::GetCurrentProcessId());
+}
+
+TEST_F(MainWindow, ContextMenusInBothLanguages) {
+  struct Case {
+    std::span<const MenuRow> rows;
+    std::vector<std::string> german, english;
+  };
+  const Case cases[] = {
+      {TreeMenuRows(),
+       {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle",
+        "&Control Position anzeigen (Flash)", "&Control aktivieren / deaktivieren",
+        "Control verstecken / anzeigen", "Control schlie\xC3\x9F" "en", "", "Control &Text auslesen",
+        "Automatische Klassenerkennung", "Memo Klasse", "Listbox Klasse", "ListView Klasse", "TreeView Klasse"},
+       {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Control Position (Flash)",
+        "Enable / Disable Control", "Hide / Show Control", "Close Control", "", "Get Control Text...",
+        "Automatic Class Recognition", "Memo Class", "Listbox Class", "ListView Class", "TreeView Class"}},
+      {WindowListMenuRows(),
+       {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle", "&Fenster anzeigen",
+        "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen"},
+       {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Window", "Close Window", "",
+        "Show Window Controls"}},
+  };
+  for (const auto& c : cases) {
+    win::UniqueMenu menu = BuildPopupMenu(c.rows);
+    for (bool german : {true, false}) {
+      win::SwitchLanguage(german ? Language::German : Language::English);
+      ApplyMenuTexts(c.rows, menu.get());
+      std::vector<Entry> entries;
+      Walk(menu.get(), 0, entries);
+      std::vector<std::string> captions;
+      for (const auto& e : entries) captions.push_back(e.caption);
+      EXPECT_EQ(captions, german ? c.german : c.english);
+    }
+  }
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+TEST_F(MainWindow, TheWindowListMenuCopiesTheCurrentWindowsFacts) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"copy me \u00e4", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.FCurrentHandle = target;
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::itleCaption2, 0);
+  EXPECT_EQ(ClipboardText(), L"copy me \u00e4");
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Klassenname2, 0);
+  EXPECT_EQ(ClipboardText(), L"Static");
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Handle2, 0);
+  EXPECT_EQ(ClipboardText(), std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target))));
+  ::DestroyWindow(target);
 }
 
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
