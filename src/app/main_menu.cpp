@@ -211,6 +211,8 @@ HACCEL CreateMainAccelerators() {
       {FVIRTKEY, VK_F5, acRefresh},
       {FVIRTKEY | FCONTROL, 'S', acSave},
       {FVIRTKEY | FALT, 'T', acTopMost},
+      // F9 itself lists the services; the next pick mode is one Shift away.
+      {FVIRTKEY | FSHIFT, VK_F9, NextPickMode},
   };
   return ::CreateAcceleratorTableW(const_cast<ACCEL*>(keys), static_cast<int>(std::size(keys)));
 }

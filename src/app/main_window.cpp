@@ -567,6 +567,20 @@ void TfrmQuilbo::OnCommand(unsigned id) {
       views_->ShowListPage(0);
       activePage_ = 0;
       break;
+    case NextPickMode: {
+      // Under the mouse → follow focus → foreground → pick → under the mouse;
+      // pick is entered without a drag, so its timer stays stopped.
+      static constexpr struct { unsigned from, to; } kCycle[] = {
+          {btnUnterMaus, btnFollowFocus}, {btnFollowFocus, btnVordergrund},
+          {btnVordergrund, btnPickWin}, {btnPickWin, btnUnterMaus}};
+      unsigned current = PressedModeButton();
+      for (const auto& step : kCycle)
+        if (step.from == current) {
+          EnterPickMode(step.to, false);
+          break;
+        }
+      break;
+    }
     case btnPickWin:  // chosen by keyboard: the mode without a drag
     case btnVordergrund:
     case btnFollowFocus:

@@ -29,7 +29,7 @@ enum Command : unsigned {
   itleCaption2 = 1190, Klassenname2, Handle2, Fensteranzeigen1, Fensterschliessen1,
   ChildFensteranzeigen1,
   // Keys without a menu entry
-  Action1 = 1160, Action2, acRefresh, acSave, acTopMost,
+  Action1 = 1160, Action2, acRefresh, acSave, acTopMost, NextPickMode,
   // Tool buttons
   btnPickWin = 1200, btnVordergrund, btnFollowFocus, btnUnterMaus,
   tbMenuSave = 1210, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot, tbTopMost,

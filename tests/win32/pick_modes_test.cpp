@@ -147,6 +147,36 @@ TEST_F(PickModes, UnderTheMouseFollowsTheCursor) {
   EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == target; }));
 }
 
+TEST_F(PickModes, ForegroundModeSelectsAnotherProgramsWindowButNotOurs) {
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnVordergrund, 0);
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmForeground);
+  HWND other = fixture_->Window("apostrophe");
+  ASSERT_TRUE(ForceForegroundWindow(other));
+  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == other; }));
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbTopMost, 0));
+  // Activating the program itself changes nothing.
+  ForceForegroundWindow(window_.hwnd());
+  Pump(300);
+  EXPECT_EQ(window_.FCurrentHandle, other);
+}
+
+TEST_F(PickModes, ShiftF9MovesToTheNextMode) {
+  struct Step {
+    unsigned from;
+    TViewMode next;
+  };
+  const Step cycle[] = {{ids::btnUnterMaus, TViewMode::vmFollowFocus},
+                        {ids::btnFollowFocus, TViewMode::vmForeground},
+                        {ids::btnVordergrund, TViewMode::vmPickWindow},
+                        {ids::btnPickWin, TViewMode::vmUnderMouse}};
+  for (const auto& step : cycle) {
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, step.from, 0);
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::NextPickMode, 0);
+    EXPECT_EQ(window_.FViewMode, step.next) << step.from;
+    EXPECT_FALSE(window_.FDragging) << "the cycle never starts a drag";
+  }
+}
+
 TEST(WindowFrame, DrawingTwiceRestoresTheScreen) {
   // A window of this process: Wine keeps every process's window surface to
   // itself, so only our own drawing can be read back here.
