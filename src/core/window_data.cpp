@@ -58,9 +58,11 @@ std::wstring ReadWindowText(HWND hwnd) {
 
 std::wstring GetClassNameWide(HWND hwnd) {
   if (!::IsWindow(hwnd)) return {};
-  std::vector<wchar_t> buffer(32767, L'\0');
-  ::GetClassNameW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
-  return std::wstring(buffer.data());
+  // Class names are at most 256 characters: a buffer on the stack, not a
+  // zero-filled 64 KB one per call (trees read thousands of them).
+  wchar_t buffer[257] = {};
+  int length = ::GetClassNameW(hwnd, buffer, 257);
+  return std::wstring(buffer, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 std::string GetWindowTextAnsi(HWND hwnd) {
