@@ -27,8 +27,6 @@ using namespace ids;
 
 constexpr int kDesignClientWidth = 450;
 constexpr int kDesignClientHeight = 395;
-constexpr UINT_PTR kPickTimer = 1;
-constexpr UINT kPickTimerMs = 40;
 constexpr wchar_t kPageClass[] = L"QuilboPage";
 
 struct ButtonSpec {

@@ -126,6 +126,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void SetTransparency(unsigned id);
   int Scale(int pixels) const;
 
+  // The pick timer (Timer1): what it drives looks every 40 ms.
+  static constexpr UINT_PTR kPickTimer = 1;
+  static constexpr UINT kPickTimerMs = 40;
+
   TfrmOI* inspector_ = nullptr;
   std::unique_ptr<WindowViews> views_;
   HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away

@@ -20,8 +20,6 @@ namespace {
 
 using namespace ids;
 
-constexpr UINT_PTR kPickTimer = 1;
-constexpr UINT kPickTimerMs = 40;
 constexpr int kDragHeight = 264;
 
 // The window that carries the inverted frame; at most one at any time.

@@ -73,16 +73,9 @@ std::map<std::string, std::string> Expected(HWND h, const std::wstring& text, co
   };
 }
 
-class CliInspect : public ::testing::Test {
+class CliInspect : public test::SharedFixtureTest<CliInspect> {
  protected:
-  static void SetUpTestSuite() { fixture_ = new FixtureProcess(); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-  static FixtureProcess* fixture_;
 };
-FixtureProcess* CliInspect::fixture_ = nullptr;
 
 TEST_F(CliInspect, TextFormAgreesWithTheWindowSystem) {
   struct Case {

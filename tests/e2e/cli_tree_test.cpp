@@ -55,17 +55,9 @@ void Walk(HWND parent, int level, std::vector<Walked>& out) {
   }
 }
 
-class CliTree : public ::testing::Test {
+class CliTree : public test::SharedFixtureTest<CliTree> {
  protected:
-  static void SetUpTestSuite() { fixture_ = new FixtureProcess(); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-  static HWND W(const char* name) { return fixture_->Window(name); }
-  static FixtureProcess* fixture_;
 };
-FixtureProcess* CliTree::fixture_ = nullptr;
 
 TEST_F(CliTree, PathOfTheOkButtonIsTheChainOutermostFirst) {
   auto run = RunProgram(Cli(), L"path " + WH(W("dialog_ok")));

@@ -2,6 +2,7 @@
 // Starting our own Windows programs from a test: the fixture program, whose
 // windows the tests inspect, and any program whose output and exit code count.
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -33,6 +34,24 @@ class FixtureProcess {
   win::UniqueHandle stdinWrite_;
   DWORD processId_ = 0;
   std::map<std::string, HWND> windows_;
+};
+
+// A test suite whose tests share one fixture program, started before the
+// first test and ended after the last. A suite may define its own
+// FixtureArguments() to start the fixture differently.
+template <typename Suite>
+class SharedFixtureTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { fixture_ = new FixtureProcess(Suite::FixtureArguments()); }
+  static void TearDownTestSuite() {
+    delete fixture_;
+    fixture_ = nullptr;
+  }
+  static const wchar_t* FixtureArguments() { return L""; }
+  static HWND W(const char* name) { return fixture_->Window(name); }
+
+ protected:
+  static inline FixtureProcess* fixture_ = nullptr;
 };
 
 struct RunResult {

@@ -103,14 +103,8 @@ void CALLBACK RecordMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
-class ObjectInspector : public ::testing::Test {
+class ObjectInspector : public test::SharedFixtureTest<ObjectInspector> {
  protected:
-  static void SetUpTestSuite() { fixture_ = new FixtureProcess(); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-  static HWND W(const char* name) { return fixture_->Window(name); }
 
   void SetUp() override {
     TfrmOI::Host host;
@@ -198,12 +192,10 @@ class ObjectInspector : public ::testing::Test {
     return !(::GetMenuState(oi_.popUpMenuOI(), TfrmOI::kCmdCopyValue, MF_BYCOMMAND) & MF_GRAYED);
   }
 
-  static FixtureProcess* fixture_;
   TfrmOI oi_;
   std::vector<HWND> currentHandles_;
   std::vector<std::wstring> fileManagerCalls_;
 };
-FixtureProcess* ObjectInspector::fixture_ = nullptr;
 
 const char* const kRowNameKeys[TfrmOI::kRowCount] = {
     "strsCAPTION",    "strsCLASS_NAME", "strHANDLE",        "strPARENT_HANDLE", "strCONTROL_ID",

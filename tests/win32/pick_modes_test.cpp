@@ -65,13 +65,8 @@ POINT CentreOf(HWND h) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-class PickModes : public ::testing::Test {
+class PickModes : public test::SharedFixtureTest<PickModes> {
  protected:
-  static void SetUpTestSuite() { fixture_ = new test::FixtureProcess(); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
   void SetUp() override {
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
@@ -90,10 +85,8 @@ class PickModes : public ::testing::Test {
     ::ClientToScreen(window_.PickToolbar(), &p);
     return p;
   }
-  static test::FixtureProcess* fixture_;
   TfrmQuilbo window_;
 };
-test::FixtureProcess* PickModes::fixture_ = nullptr;
 
 TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   HWND a = fixture_->Window("button_enabled");

@@ -36,17 +36,12 @@ void WalkChildren(HWND parent, std::vector<std::pair<HWND, HWND>>& out) {
   }
 }
 
-class WindowHierarchy : public ::testing::Test {
+class WindowHierarchy : public test::SharedFixtureTest<WindowHierarchy> {
+ public:
+  static const wchar_t* FixtureArguments() { return L"--children 200"; }
+
  protected:
-  static void SetUpTestSuite() { fixture_ = new FixtureProcess(L"--children 200"); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-  static HWND W(const char* name) { return fixture_->Window(name); }
-  static FixtureProcess* fixture_;
 };
-FixtureProcess* WindowHierarchy::fixture_ = nullptr;
 
 TEST_F(WindowHierarchy, PathOfTheDialogsOkButtonRunsFromTheMainWindowDown) {
   Win32WindowSource source;

@@ -15,17 +15,9 @@ namespace {
 
 using test::FixtureProcess;
 
-class WindowModel : public ::testing::Test {
+class WindowModel : public test::SharedFixtureTest<WindowModel> {
  protected:
-  static void SetUpTestSuite() { fixture_ = new FixtureProcess(); }
-  static void TearDownTestSuite() {
-    delete fixture_;
-    fixture_ = nullptr;
-  }
-  static HWND W(const char* name) { return fixture_->Window(name); }
-  static FixtureProcess* fixture_;
 };
-FixtureProcess* WindowModel::fixture_ = nullptr;
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
