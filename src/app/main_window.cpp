@@ -614,6 +614,15 @@ void TfrmQuilbo::OnCommand(unsigned id) {
   }
 }
 
+void TfrmQuilbo::StartListCommand(TViewMode mode, unsigned listButton) {
+  FViewMode = mode;
+  ::KillTimer(hwnd(), kPickTimer);
+  ResetViewState();
+  views_->ShowListPage(1);
+  activePage_ = 1;
+  ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, listButton, TRUE);
+}
+
 void TfrmQuilbo::ShowContextMenu(int page) {
   HMENU menu = page == 0 ? (treeHasMenu_ ? treeMenu_.get() : nullptr) : windowListMenu_.get();
   if (!menu) return;

@@ -56,6 +56,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void ResetViewState();
   void ShowHourglass(bool on);
 
+  // The first steps of every command that fills the general list (processes,
+  // drivers, services): the mode, the pick timer stopped, ResetViewState, the
+  // list page, the command's own list button pressed.
+  void StartListCommand(TViewMode mode, unsigned listButton);
+
   // Choosing a window: every pick mode ends here.
   void SelectWindow(HWND handle);
   void UpdateCodeGeneratorState();

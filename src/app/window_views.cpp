@@ -172,6 +172,56 @@ bool WindowViews::ExpandAllChecked() const {
   return check && ::SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows) {
+  HWND list = generalList_;
+  // Closed in every case, so a failing filler never leaves the list frozen.
+  struct RedrawBracket {
+    HWND list;
+    explicit RedrawBracket(HWND l) : list(l) { ::SendMessageW(list, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawBracket() {
+      ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      ::InvalidateRect(list, nullptr, TRUE);
+    }
+  } bracket(list);
+  ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  while (::SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+  }
+  UINT dpi = 96;
+  HDC screen = ::GetDC(list);
+  if (screen) {
+    dpi = static_cast<UINT>(::GetDeviceCaps(screen, LOGPIXELSX));
+    ::ReleaseDC(list, screen);
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    std::wstring caption = columns[i].caption;
+    column.pszText = caption.data();
+    column.cx = ::MulDiv(columns[i].width, static_cast<int>(dpi), 96);
+    column.iSubItem = static_cast<int>(i);
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  for (const ListRow& row : rows) {
+    if (row.cells.empty()) continue;
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
+    item.iItem = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::wstring first = row.cells[0];
+    item.pszText = first.data();
+    item.iImage = row.image;
+    int index = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (size_t k = 1; k < row.cells.size() && index >= 0; ++k) {
+      std::wstring cell = row.cells[k];
+      LVITEMW sub{};
+      sub.iSubItem = static_cast<int>(k);
+      sub.pszText = cell.data();
+      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+    }
+  }
+  SortList(list, 0);
+  ::SetFocus(list);
+}
+
 void WindowViews::ShowListPage(int page) {
   if (page < 0 || page > 2) return;
   if (page != activePage_ || !(::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE)) {

@@ -8,6 +8,9 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "portable/window_tree.h"
@@ -74,6 +77,21 @@ class WindowViews : public win::LanguageAware {
   HWND FocusedNodeWindow() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
+
+  // Building the general list (processes, drivers, services, browser
+  // elements): within one redraw bracket, closed also on failure, every row
+  // and column goes, the given columns come (captions in the current
+  // language, widths at 96 dpi), then the rows, kept sorted on column 0 in
+  // the shared direction; the list takes the focus.
+  struct ListColumn {
+    std::wstring caption;
+    int width = 100;
+  };
+  struct ListRow {
+    std::vector<std::wstring> cells;  // first column, then the sub-items
+    int image = -1;                   // index in the main icon list, -1 none
+  };
+  void FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows);
 
   // The one sort direction of the general list and the window list.
   bool SortDescending() const { return sortDescending_; }

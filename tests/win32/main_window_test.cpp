@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/main_menu.h"
 #include "app/main_window_ids.h"
+#include "app/window_views.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -249,6 +250,36 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
       for (const auto& e : entries) captions.push_back(e.caption);
       EXPECT_EQ(captions, german ? c.german : c.english);
     }
+  }
+}
+
+TEST_F(MainWindow, AListCommandFillsTheGeneralListSorted) {
+  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmProcesses);
+  EXPECT_TRUE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONCHECKED, ids::tbProcesses, 0));
+  ASSERT_NE(window_.Views(), nullptr);
+  WindowViews& views = *window_.Views();
+  EXPECT_EQ(views.ActivePage(), 1);
+
+  const WindowViews::ListColumn columns[] = {{L"Pfad", 200}, {L"ID", 60}};
+  const WindowViews::ListRow rows[] = {{{L"c.exe", L"3"}}, {{L"a.exe", L"1"}}, {{L"b.exe", L"2"}}};
+  for (int round = 0; round < 2; ++round) {  // a refill replaces, never appends
+    views.FillGeneralList(columns, rows);
+    HWND list = views.GeneralList();
+    ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+    const wchar_t* sorted[][2] = {{L"a.exe", L"1"}, {L"b.exe", L"2"}, {L"c.exe", L"3"}};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 2; ++column) {
+        wchar_t text[32] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 32;
+        ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        EXPECT_STREQ(text, sorted[row][column]) << row << "," << column;
+      }
   }
 }
 

@@ -153,6 +153,18 @@ TEST_F(PickModes, ForegroundModeSelectsAnotherProgramsWindowButNotOurs) {
   EXPECT_EQ(window_.FCurrentHandle, other);
 }
 
+TEST_F(PickModes, FollowFocusSelectsTheFocusedControlOfAnotherProgram) {
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnFollowFocus, 0);
+  EXPECT_EQ(window_.FViewMode, TViewMode::vmFollowFocus);
+  for (const char* name : {"edit_single", "dialog_edit"}) {
+    HWND edit = fixture_->Window(name);
+    MouseTo(CentreOf(edit));  // a click gives the control the keyboard focus
+    Button(true);
+    Button(false);
+    EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == edit; })) << name;
+  }
+}
+
 TEST_F(PickModes, ShiftF9MovesToTheNextMode) {
   struct Step {
     unsigned from;
