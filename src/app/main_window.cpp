@@ -117,27 +117,27 @@ HWND CreateToolbar(HWND parent, unsigned id, DWORD extraStyle) {
 
 void AddButtons(HWND toolbar, std::span<const ButtonSpec> specs, bool withImages) {
   int image = 0;
-  for (const auto& spec : specs) {
+  for (const auto& button : specs) {
     TBBUTTON b{};
     b.iBitmap = withImages ? image++ : I_IMAGENONE;
-    b.idCommand = static_cast<int>(spec.id);
-    b.fsState = spec.state;
-    b.fsStyle = spec.style | BTNS_AUTOSIZE;
-    std::wstring caption = spec.captionKey ? MainText(spec.captionKey) : std::wstring();
-    b.iString = spec.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
+    b.idCommand = static_cast<int>(button.id);
+    b.fsState = button.state;
+    b.fsStyle = button.style | BTNS_AUTOSIZE;
+    std::wstring caption = button.captionKey ? MainText(button.captionKey) : std::wstring();
+    b.iString = button.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
     ::SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
   }
 }
 
 void RelabelButtons(HWND toolbar, std::span<const ButtonSpec> specs) {
-  for (const auto& spec : specs) {
-    if (!spec.captionKey) continue;
-    std::wstring caption = MainText(spec.captionKey);
+  for (const auto& button : specs) {
+    if (!button.captionKey) continue;
+    std::wstring caption = MainText(button.captionKey);
     TBBUTTONINFOW info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_TEXT;
     info.pszText = caption.data();
-    ::SendMessageW(toolbar, TB_SETBUTTONINFOW, spec.id, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(toolbar, TB_SETBUTTONINFOW, button.id, reinterpret_cast<LPARAM>(&info));
   }
   ::SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
 }
@@ -348,7 +348,7 @@ void TfrmQuilbo::CreateBars() {
 template <size_t N>
 static std::vector<Glyph> GlyphsOf(const ButtonSpec (&specs)[N]) {
   std::vector<Glyph> glyphs;
-  for (const auto& spec : specs) glyphs.push_back(spec.glyph);
+  for (const auto& button : specs) glyphs.push_back(button.glyph);
   return glyphs;
 }
 

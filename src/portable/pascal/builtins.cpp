@@ -251,8 +251,8 @@ std::string formatText(std::string_view fmt, const Value* regs, const std::vecto
         }
         if (i >= fmt.size()) convertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
         char type = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
-        std::string spec(fmt.substr(start, i - start + 1));
-        auto bad = [&]() { convertError("Format '" + spec + "' invalid or incompatible with argument"); };
+        std::string directive(fmt.substr(start, i - start + 1));
+        auto bad = [&]() { convertError("Format '" + directive + "' invalid or incompatible with argument"); };
         if (next >= count) bad();
         FormatTag tag;
         Value v = argAt(next++, tag);

@@ -2804,19 +2804,19 @@ private:
     void externalDirective(int pi, const Header& h) {
         Proc* p = prog_->procs[pi].get();
         if (tok_.kind != Tok::StrLit) error("String constant expected but " + found() + " found");
-        std::string spec = tok_.text;
+        std::string importName = tok_.text;
         next();
         ExternalImport imp;
         imp.routine = h.name;
-        auto at = spec.find('@');
+        auto at = importName.find('@');
         if (at != std::string::npos) {
-            imp.symbol = spec.substr(0, at);
-            std::string rest = spec.substr(at + 1);
+            imp.symbol = importName.substr(0, at);
+            std::string rest = importName.substr(at + 1);
             auto sp = rest.find(' ');
             imp.library = rest.substr(0, sp);
             if (sp != std::string::npos) imp.stdcall = lowerAscii(rest.substr(sp + 1)).find("stdcall") != std::string::npos;
         } else {
-            imp.library = spec;
+            imp.library = importName;
             imp.symbol = h.name;
             if (tok_.kind == Tok::Ident && tok_.lower == "name") {
                 next();
