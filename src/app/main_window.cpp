@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/window_views.h"
 #include "core/system_facts.h"
+#include "core/window_actions.h"
 #include "core/window_data.h"
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
@@ -239,6 +240,13 @@ void TfrmQuilbo::OnCreate() {
     // The topmost toggle acts on top-level windows only.
     bool topLevel = window && !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
     ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, topLevel);
+    if (activePage_ == 2) {
+      // A row of the window list: the Actions menu follows the pressed list button.
+      bool windows = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbWindows, 0) != 0;
+      bool processes = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbProcesses, 0) != 0;
+      ::EnableMenuItem(menu_, MenFensterSchliessen, MF_BYCOMMAND | (windows ? MF_ENABLED : MF_GRAYED));
+      ::EnableMenuItem(menu_, MenProzessbeenden, MF_BYCOMMAND | (processes ? MF_ENABLED : MF_GRAYED));
+    }
   };
   views_->onToggleInspector = [this] { ToggleInspector(); };
   views_->onContextMenu = [this](int page, int) { ShowContextMenu(page); };
@@ -559,6 +567,38 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case itleCaption1: case Klassenname1: case Handle1:
     case itleCaption2: case Klassenname2: case Handle2:
       CopyWindowFact(id);
+      break;
+    // Window actions: each needs its window to exist and does nothing otherwise.
+    case Controlschliessen1:
+      if (views_->TreeControl().FocusedNode() >= 0) CloseControl(FCurrentHandle);
+      break;
+    case ControlEnabled1:
+      ToggleEnabled(FCurrentHandle);
+      break;
+    case Controlversteckenanzeigen1:
+      ToggleVisible(FCurrentHandle);
+      break;
+    case selektieren1:
+      if (views_->TreeControl().FocusedNode() >= 0 && ::IsWindow(FCurrentHandle)) FlashControl(FCurrentHandle);
+      break;
+    case acTopMost:
+    case tbTopMost:
+      ToggleTopMost(FCurrentHandle);
+      break;
+    case Fensteranzeigen1:
+      if (::IsWindow(FCurrentHandle)) {
+        ::ShowWindow(FCurrentHandle, SW_SHOW);
+        ForceForegroundWindow(FCurrentHandle);
+        FlashWindowPosition(FCurrentHandle);
+      }
+      break;
+    case Fensterschliessen1:
+    case MenFensterSchliessen:
+      // Only when the process had to be ended does the list change.
+      if (::IsWindow(FCurrentHandle) && CloseWindowOrProcess(FCurrentHandle)) {
+        ShowWindowListCommand();
+        ::EnableMenuItem(menu_, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
+      }
       break;
     case ChildFensteranzeigen1:
       SelectWindow(FCurrentHandle);

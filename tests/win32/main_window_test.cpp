@@ -309,6 +309,19 @@ TEST_F(MainWindow, TheWindowListMenuCopiesTheCurrentWindowsFacts) {
   ::DestroyWindow(target);
 }
 
+TEST_F(MainWindow, TreeMenuActionsWorkOnTheCurrentWindow) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"target", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.FCurrentHandle = target;
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::ControlEnabled1, 0);
+  EXPECT_FALSE(::IsWindowEnabled(target));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Controlversteckenanzeigen1, 0);
+  EXPECT_FALSE(::IsWindowVisible(target));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::acTopMost, 0);
+  EXPECT_TRUE(::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  ::DestroyWindow(target);
+}
+
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
   HMENU bar = ::GetMenu(window_.hwnd());
   HMENU tools = ::GetSubMenu(bar, 3);
