@@ -41,17 +41,25 @@ TWindowData GetWindowData(HWND hwnd) {
 }
 
 std::wstring ReadWindowText(HWND hwnd) {
+  bool timedOut = false;
+  return ReadWindowText(hwnd, timedOut);
+}
+
+std::wstring ReadWindowText(HWND hwnd, bool& timedOut) {
+  timedOut = false;
   if (!hwnd) return {};
   DWORD_PTR length = 0;
-  if (!TrySendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length) || length == 0)
-    return {};
+  SendOutcome outcome = SendWithTimeout(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length);
+  timedOut = outcome == SendOutcome::TimedOut;
+  if (outcome != SendOutcome::Answered || length == 0) return {};
   // A length beyond any sane text (or a window that lies) must not make us
   // allocate gigabytes.
   if (length > 64 * 1024 * 1024) return {};
   std::vector<wchar_t> buffer(length + 1, L'\0');
-  if (!TrySendMessage(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
-                      kTextTimeoutMs, nullptr))
-    return {};
+  outcome = SendWithTimeout(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
+                            kTextTimeoutMs, nullptr);
+  timedOut = outcome == SendOutcome::TimedOut;
+  if (outcome != SendOutcome::Answered) return {};
   buffer.back() = L'\0';
   return std::wstring(buffer.data());
 }

@@ -30,6 +30,9 @@ TWindowData GetWindowData(HWND hwnd);
 // The text the window itself reports (WM_GETTEXT), each of the two messages
 // bounded by 200 ms; empty for a hung, vanished or silent window.
 std::wstring ReadWindowText(HWND hwnd);
+// The same, telling whether one of the two messages ran out of time (the
+// window's thread is busy), so a caller can leave that thread alone.
+std::wstring ReadWindowText(HWND hwnd, bool& timedOut);
 
 std::wstring GetClassNameWide(HWND hwnd);
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/window_data.h"
 #include "core/window_system.h"
 #include "win/unicode.h"
 
@@ -56,20 +57,17 @@ std::string Win32WindowSource::ClassName(WindowHandle window) {
 
 bool Win32WindowSource::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                              UINT timeoutMs, DWORD_PTR* result) {
-  ::SetLastError(ERROR_SUCCESS);
-  DWORD_PTR answer = 0;
-  const bool answered = ::SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG,
-                                              timeoutMs, &answer) != 0;
-  if (result) *result = answered ? answer : 0;
-  if (answered) return true;
+  SendOutcome outcome = SendWithTimeout(hwnd, message, wParam, lParam, timeoutMs, result);
+  if (outcome == SendOutcome::TimedOut) MarkSilent(hwnd);
+  return outcome == SendOutcome::Answered;
+}
+
+void Win32WindowSource::MarkSilent(HWND hwnd) {
   // A thread that let the time run out (or is known to hang) is asked nothing
   // more during this build. Other failures (a message refused across
   // processes, a window gone) say nothing about the thread.
-  if (::GetLastError() == ERROR_TIMEOUT) {
-    ++unansweredSends_;
-    silentThreads_.insert(::GetWindowThreadProcessId(hwnd, nullptr));
-  }
-  return false;
+  ++unansweredSends_;
+  silentThreads_.insert(::GetWindowThreadProcessId(hwnd, nullptr));
 }
 
 bool Win32WindowSource::IsSilent(HWND hwnd) const {
@@ -81,19 +79,10 @@ bool Win32WindowSource::IsSilent(HWND hwnd) const {
 std::string Win32WindowSource::Text(WindowHandle window) {
   HWND hwnd = HandleFromValue(window);
   if (IsSilent(hwnd)) return {};
-  DWORD_PTR length = 0;
-  if (!Send(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length) || length == 0)
-    return {};
-  // A length beyond any sane text (or a window that lies) must not make us
-  // allocate gigabytes.
-  if (length > 64 * 1024 * 1024) return {};
-  std::wstring buffer(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  if (!Send(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
-            kTextTimeoutMs, &copied))
-    return {};
-  buffer.resize(wcsnlen(buffer.c_str(), length));
-  return win::Narrow(buffer);
+  bool timedOut = false;
+  std::wstring text = ReadWindowText(hwnd, timedOut);
+  if (timedOut) MarkSilent(hwnd);
+  return win::Narrow(text);
 }
 
 bool Win32WindowSource::HasOwnIcon(WindowHandle window) {

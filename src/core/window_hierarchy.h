@@ -33,6 +33,7 @@ class Win32WindowSource : public WindowSource {
 
  private:
   bool IsSilent(HWND hwnd) const;
+  void MarkSilent(HWND hwnd);
   bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
             DWORD_PTR* result);
 

@@ -2,13 +2,20 @@
 
 namespace quilbo {
 
-bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
-                    DWORD_PTR* result) {
+SendOutcome SendWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                            DWORD_PTR* result) {
+  ::SetLastError(ERROR_SUCCESS);
   DWORD_PTR answer = 0;
   bool ok = ::SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs,
                                   &answer) != 0;
   if (result) *result = ok ? answer : 0;
-  return ok;
+  if (ok) return SendOutcome::Answered;
+  return ::GetLastError() == ERROR_TIMEOUT ? SendOutcome::TimedOut : SendOutcome::Failed;
+}
+
+bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                    DWORD_PTR* result) {
+  return SendWithTimeout(hwnd, message, wParam, lParam, timeoutMs, result) == SendOutcome::Answered;
 }
 
 LRESULT SendMessageWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -23,7 +23,16 @@ inline HWND HandleFromValue(uint32_t value) {
 // SendMessageTimeout with SMTO_ABORTIFHUNG and 700 ms; 0 when the send fails or times out.
 LRESULT SendMessageWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The same send with a caller's time-out; false when it failed or timed out.
+// How a bounded send ended. Only a time-out says the other thread is busy;
+// a failure (a window gone, a message refused across processes) does not.
+enum class SendOutcome { Answered, TimedOut, Failed };
+
+// SendMessageTimeout with SMTO_ABORTIFHUNG and a caller's time-out; *result
+// is 0 unless answered.
+SendOutcome SendWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                            DWORD_PTR* result);
+
+// The same; false when it failed or timed out.
 bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                     DWORD_PTR* result);
 
