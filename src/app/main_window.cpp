@@ -18,6 +18,7 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
+#include "win/clipboard.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -170,9 +171,7 @@ LRESULT CALLBACK TfrmQuilbo::StatusBarProc(HWND bar, UINT message, WPARAM wParam
 
 TfrmQuilbo::TfrmQuilbo() = default;
 
-TfrmQuilbo::~TfrmQuilbo() {
-  if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
-}
+TfrmQuilbo::~TfrmQuilbo() = default;
 
 bool TfrmQuilbo::RegisterClass() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
@@ -217,12 +216,12 @@ bool TfrmQuilbo::Create() {
     ::SetWindowPos(hwnd, nullptr, outer.left, outer.top - missing / 2, outer.right - outer.left,
                    outer.bottom - outer.top + missing, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  accelerators_ = CreateMainAccelerators();
+  accelerators_.reset(CreateMainAccelerators());
   return true;
 }
 
 bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
-  return hwnd() && accelerators_ && ::TranslateAcceleratorW(hwnd(), accelerators_, msg) != 0;
+  return hwnd() && accelerators_ && ::TranslateAcceleratorW(hwnd(), accelerators_.get(), msg) != 0;
 }
 
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
@@ -692,19 +691,7 @@ void TfrmQuilbo::CopyWindowFact(unsigned id) {
     else if (id == Klassenname2) text = GetClassNameWide(FCurrentHandle);
     else text = std::to_wstring(HandleValue(FCurrentHandle));
   }
-  if (!::OpenClipboard(hwnd())) return;
-  ::EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* target = ::GlobalLock(memory)) {
-      memcpy(target, text.c_str(), bytes);
-      ::GlobalUnlock(memory);
-      if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
-    } else {
-      ::GlobalFree(memory);
-    }
-  }
-  ::CloseClipboard();
+  win::PutTextOnClipboard(hwnd(), text);
 }
 
 void TfrmQuilbo::ShowWindowListCommand() {

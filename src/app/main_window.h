@@ -141,7 +141,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueMenu treeMenu_;
   win::UniqueMenu windowListMenu_;
   bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
-  HACCEL accelerators_ = nullptr;
+  win::UniqueAccelerators accelerators_;
   HWND rebar_ = nullptr;
   HWND toolbarStandard_ = nullptr;
   HWND toolbarLists_ = nullptr;

@@ -17,6 +17,7 @@
 #include "portable/inspector_hint.h"
 #include "portable/text_forms.h"
 #include "portable/texts/texts.h"
+#include "win/clipboard.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -120,41 +121,11 @@ bool Answers(HWND hwnd) {
   return TrySendMessage(hwnd, WM_NULL, 0, 0, kQueryTimeoutMs, nullptr);
 }
 
-struct GlobalMemoryTraits {
-  using Type = HGLOBAL;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { ::GlobalFree(h); }
-};
-
-bool PutTextOnClipboard(HWND owner, const std::wstring& text) {
-  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  win::Unique<GlobalMemoryTraits> memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
-  if (!memory) return false;
-  void* target = ::GlobalLock(memory.get());
-  if (!target) return false;
-  std::memcpy(target, text.c_str(), bytes);
-  ::GlobalUnlock(memory.get());
-  // Another program may hold the clipboard for a moment.
-  bool opened = false;
-  for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
-    opened = ::OpenClipboard(owner) != FALSE;
-    if (!opened) ::Sleep(20);
-  }
-  if (!opened) return false;
-  ::EmptyClipboard();
-  bool placed = ::SetClipboardData(CF_UNICODETEXT, memory.get()) != nullptr;
-  if (placed) memory.release();  // the clipboard owns it now
-  ::CloseClipboard();
-  return placed;
-}
-
 bool IsVisibleStyle(HWND hwnd) {
   return hwnd && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 }  // namespace
-
-void TfrmOI::ImageListTraits::Close(HIMAGELIST h) { ::ImageList_Destroy(h); }
 
 TfrmOI::~TfrmOI() = default;
 
@@ -287,7 +258,7 @@ void TfrmOI::ApplyDpi() {
 
   // The rows are as high as the small images, which only make room: the list
   // paints their strip itself in the image list's background colour.
-  win::Unique<ImageListTraits> images(
+  win::UniqueImageList images(
       ::ImageList_Create(Scale(kStripWidth), Scale(kRowHeight), ILC_COLOR32, 0, 1));
   ::ImageList_SetBkColor(images.get(), kCream);
   ::SendMessageW(List_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.get()));
@@ -558,7 +529,7 @@ void TfrmOI::OnComboClosed() {
 void TfrmOI::CopyValue() {
   int row = SelectedRow();
   if (row < 0 || row >= kRowCount) return;
-  PutTextOnClipboard(hwnd(), rows_[row].value);
+  win::PutTextOnClipboard(hwnd(), rows_[row].value);
 }
 
 // --- messages ----------------------------------------------------------------

@@ -74,11 +74,6 @@ class TfrmOI : public win::Window, public win::LanguageAware {
     std::wstring value;
     Kind kind = Kind::Integer;
   };
-  struct ImageListTraits {
-    using Type = HIMAGELIST;
-    static Type Invalid() { return nullptr; }
-    static void Close(Type h);
-  };
 
   static LRESULT CALLBACK ListSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR refData);
@@ -138,7 +133,7 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   win::UniqueMenu PopupEdTitel_;
   win::UniqueFont font_;
   win::UniqueFont verticalFont_;
-  win::Unique<ImageListTraits> rowHeightImages_;
+  win::UniqueImageList rowHeightImages_;
 };
 
 }  // namespace quilbo

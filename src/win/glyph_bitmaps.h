@@ -13,19 +13,6 @@
 
 namespace quilbo::win {
 
-struct ImageListTraits {
-  using Type = HIMAGELIST;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { ::ImageList_Destroy(h); }
-};
-struct CursorTraits {
-  using Type = HCURSOR;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { ::DestroyCursor(h); }
-};
-using UniqueImageList = Unique<ImageListTraits>;
-using UniqueCursor = Unique<CursorTraits>;
-
 // The glyph size for a display: `designSize` pixels at 96 DPI, scaled.
 int GlyphSizeForDpi(int designSize, UINT dpi);
 

@@ -2,6 +2,7 @@
 // One owning type for every kind of handle: the traits say what "none" is and
 // how to close it. Nothing in window code calls CloseHandle or DeleteObject by hand.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -83,6 +84,27 @@ struct MemoryDcTraits {
   static void Close(Type h) { ::DeleteDC(h); }
 };
 
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::ImageList_Destroy(h); }
+};
+struct CursorTraits {
+  using Type = HCURSOR;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::DestroyCursor(h); }
+};
+struct AcceleratorTraits {
+  using Type = HACCEL;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::DestroyAcceleratorTable(h); }
+};
+struct GlobalMemoryTraits {
+  using Type = HGLOBAL;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::GlobalFree(h); }
+};
+
 using UniqueHandle = Unique<KernelHandleTraits>;
 using UniqueFileHandle = Unique<FileHandleTraits>;
 using UniqueMappedView = Unique<MappedViewTraits>;
@@ -95,6 +117,9 @@ using UniqueIcon = Unique<IconTraits>;
 using UniqueMenu = Unique<MenuTraits>;
 using UniqueModule = Unique<ModuleTraits>;
 using UniqueMemoryDc = Unique<MemoryDcTraits>;
+using UniqueImageList = Unique<ImageListTraits>;
+using UniqueCursor = Unique<CursorTraits>;
+using UniqueAccelerators = Unique<AcceleratorTraits>;
 
 // A DC from GetDC/GetWindowDC, released with the window it came from.
 class WindowDc {
