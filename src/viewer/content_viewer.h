@@ -4,16 +4,27 @@
 // produced. Created on first use, only hidden on close.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "portable/content_model.h"
+#include "portable/language.h"
+#include "win/source_editor.h"
 
 namespace quilbo::viewer {
 
 // Pages are chosen by index, never by the user.
-enum class ViewerPage { List = 0, Text = 1, Tree = 2, Image = 3, Unused = 4, SystemInfo = 5, Script = 6 };
+enum class ViewerPage {
+  List = 0,
+  Text = 1,
+  Tree = 2,
+  Image = 3,
+  Unused = 4,
+  SystemInfo = 5,
+  Script = 6
+};
 
-enum class Highlighter { None, Pascal, Html };
+using Highlighter = win::Highlighter;
 
 class TfrmInfo2;
 
@@ -51,6 +62,13 @@ class TfrmInfo2 {
 
   // Page 6's client area, in which the script editor frame lives.
   virtual HWND ScriptPageHost() const = 0;
+  // Called with the viewer's language each time it is shown, so the script
+  // editor frame can set its buttons' hints.
+  virtual void SetScriptHintsLocalizer(std::function<void(Language)> localizer) = 0;
+
+  // The system information as CR LF lines, to the file (UTF-8) or the
+  // clipboard, as plain text or HTML. False when the file could not be written.
+  virtual bool ExportSystemInfo(const std::wstring& fileName, bool toClipboard, bool asHtml) = 0;
 };
 
 }  // namespace quilbo::viewer
