@@ -107,6 +107,8 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_174",                   "Klassenname",                                      "Classname"},
     {"IDS_175",                   "Text / Titel",                                     "Text / Title"},
     {"IDS_176",                   "Handle",                                           "Handle"},
+    // Find in the tree and the lists: '"' + the text + IDS_102
+    {"IDS_102",                   "\" wurde nicht gefunden.",                         "\" not found"},
     // Top-level window list columns
     {"LVWindows.Title",           "Fenster Titel",                                    "Title"},
     {"LVWindows.Class",           "Fenster Klasse",                                   "Class Name"},
