@@ -7,6 +7,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
   static const TranslationTable* const tables[] = {
       &texts::kMainWindow,
       &texts::kObjectInspector,
+      &texts::kScriptEditor,
   };
   return tables;
 }

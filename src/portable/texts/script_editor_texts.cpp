@@ -1,0 +1,57 @@
+// The script editor frame's texts (TframePScript): tool bar, menu, questions
+// and the lines the script host writes into the output pane.
+#include "portable/texts/texts.h"
+
+namespace quilbo::texts {
+
+namespace {
+
+constexpr TranslationEntry kEntries[] = {
+    // key                         German                                      English
+    {"spSkinSpeedButton1.Hint",    "Fenster schlie\u00dfen",                   "Close Window"},
+    {"btnRunScript",               "Ausf\u00fchren",                           "Execute"},
+    {"btnRunScript.Hint",          "Code ausf\u00fchren",                      "Run Code..."},
+    {"btnStopScript",              "Stoppen",                                  "Stop"},
+    {"btnStopScript.Hint",         "Laufendes Script anhalten (Strg+F2)",      "Stop the running script (Ctrl+F2)"},
+    {"TbRefresh",                  "Neu generieren",                           "Regenerate "},
+    {"tbScreenShot",               "Funktionen",                               "Functions"},
+    {"tbScreenShot.Hint",          "Funktion einf\u00fcgen",                   "Insert Function"},
+    {"tbCopyClipboard",            "Kopieren",                                 "Copy"},
+    {"tbCopyClipboard.Hint",       "Code in die Zwischenablage kopieren",      "Copy Code to Clipboard"},
+    {"tbCopyClipboard.ViewerHint", "In die Zwischenablage kopieren",           "Copy to Clipboard"},
+    {"btnSave",                    "Speichern",                                "Save"},
+    {"btnSave.Hint",               "Code Speichern...",                        "Save Code..."},
+    {"btnSave.ViewerHint",         "Speichern...",                             "Save..."},
+    {"ChkGetDlgItem",              "GetDlgItem",                               "GetDlgItem"},
+    {"ChkGetDlgItem.Hint",         "Falls m\u00f6glich GetDlgItem verwenden",  "Use GetDlgItem if possible"},
+    // The frame's own menu: File and Script.
+    {"File1",                      "Datei",                                    "&File"},
+    {"New1",                       "Neu",                                      "&New"},
+    {"Open1",                      "\u00d6ffnen",                              "&Open..."},
+    {"Save1",                      "Speichern",                                "&Save"},
+    {"SaveAs1",                    "Speichern unter...",                       "Save &As..."},
+    {"Exit1",                      "Schliessen",                               "E&xit"},
+    {"Script1",                    "Script",                                   "&Script"},
+    {"CompileRun1",                "Complieren und Ausf\u00fchren",            "&Compile and Run"},
+    {"Stop1",                      "Stoppen",                                  "&Stop"},
+    // Lines of the output pane. The German IDS_66 and both IDS_86 end in a space.
+    {"IDS_65",                     "Script erfolgreich kompiliert",            "Script successfully compiled."},
+    {"IDS_66",                     "[Fehler] : Keine Daten ",                  "[Error] : Could not get data."},
+    {"IDS_86",                     "[Laufzeitfehler] : ",                      "[Runtime Error] : "},
+    {"IDS_89",                     "Script erfolgreich ausgef\u00fchrt",       "Script Successfully executed."},
+    {"IDS_90",                     "Fehler beim Kompilieren",                  "Failed when compiling"},
+    {"strStopped",                 "Script angehalten",                        "Script stopped."},
+    // Questions.
+    {"IDS_98",                     "Das Script wurde nicht gespeichert. Jetzt speichern?", "File is not saved, save now?"},
+    {"IDS_99",                     "Der Code wird neu generiert. Dabei gehen \u00c4nderungen verloren. ",
+                                   "Code needs to be regenerated. Any Changes will be lost."},
+    {"IDS_100",                    "Fortfahren?",                              "Continue?"},
+    {"strScriptFilter",            "Delphi file (*.pas)|*.pas|Text file (*.txt)|*.txt|All files (*.*)|*.*",
+                                   "Delphi file (*.pas)|*.pas|Text file (*.txt)|*.txt|All files (*.*)|*.*"},
+};
+
+}  // namespace
+
+const TranslationTable kScriptEditor{"TframePScript", kEntries};
+
+}  // namespace quilbo::texts
