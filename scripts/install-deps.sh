@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   wine wine64 fonts-wine xvfb xauth x11-utils imagemagick
   lua5.4
+  libxml2-utils
 )
 
 missing=()

@@ -1,8 +1,11 @@
 #include "portable/window_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
+
+#include "portable/list_export.h"
 
 namespace quilbo {
 
@@ -409,58 +412,10 @@ void ShowWindowPath(WindowTree& tree, WindowSource& source, WindowHandle handle,
 
 // ---- Text export -----------------------------------------------------------
 
-namespace {
-
-// A node stays on one line: line breaks inside a window text become spaces.
-std::string OneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return line;
-}
-
-std::string QuotedIfNeeded(std::string_view text, char separator) {
-  std::string line = OneLine(text);
-  if (line.find(separator) == std::string::npos && line.find('"') == std::string::npos) return line;
-  std::string quoted = "\"";
-  for (char c : line) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-}  // namespace
-
 std::string TreeText(const WindowTree& tree, char separator, const TreeTextColumns& columns) {
-  std::string out;
-  const int deepest = tree.DeepestLevel();
-  if (columns.show) {
-    out += columns.captions[0];
-    out.append(static_cast<size_t>(deepest) + 1, separator);
-    out += columns.captions[1];
-    out += separator;
-    out += columns.captions[2];
-    out += "\r\n";
-  }
-  for (int node = tree.First(); node != kNoNode; node = tree.Next(node)) {
-    const TreeNode& n = tree.Node(node);
-    out.append(static_cast<size_t>(n.Level), separator);
-    if (columns.show) {
-      out += QuotedIfNeeded(n.Data.ClassName, separator);
-      out.append(static_cast<size_t>(deepest - n.Level), separator);
-      out += separator;
-      out += QuotedIfNeeded(n.Data.Text, separator);
-      out += separator;
-      out += QuotedIfNeeded(std::to_string(n.Data.Handle), separator);
-    } else {
-      out += OneLine(n.Data.Caption);
-    }
-    out += "\r\n";
-  }
-  return out;
+  const std::array<std::string, 3> captions = {columns.captions[0], columns.captions[1],
+                                               columns.captions[2]};
+  return TreeTableToText(WindowTreeTable(tree, columns.show, captions), separator);
 }
 
 bool ShowsInWindowList(const WindowListFacts& facts, bool invisibleWindows) {
