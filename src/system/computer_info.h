@@ -1,6 +1,7 @@
 #pragma once
 // The computer-information provider behind the viewer's system-information
 // page and `quilbo-cli sysinfo`: fourteen categories, each read live when asked.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,14 @@ std::vector<std::wstring> ComputerInfoCategories();
 
 // The members of one category, read now. An unknown name gives no members.
 std::vector<InfoEntry> ReadComputerInfoCategory(const std::wstring& category);
+
+// The system information as lines: per category its name (bold in HTML),
+// then its members depth-first down to four levels, each "name:value" after
+// a level marker ("--" for a category's members, "---", "----", "-----").
+// As HTML the lines are framed by "<html>", "<pre>" and "</pre>", "</html>";
+// names and values are not escaped. onCategory, when given, hears each
+// category's name before it is read (reading some is slow).
+std::vector<std::wstring> ExportSystemInfoLines(
+    bool asHtml, const std::function<void(const std::wstring&)>& onCategory = {});
 
 }  // namespace quilbo::system
