@@ -239,7 +239,7 @@ void TfrmQuilbo::OnCreate() {
     // The topmost toggle acts on top-level windows only.
     bool topLevel = window && !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
     ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, topLevel);
-    if (activePage_ == 2) {
+    if (ActivePage() == 2) {
       // A row of the window list: the Actions menu follows the pressed list button.
       bool windows = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbWindows, 0) != 0;
       bool processes = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbProcesses, 0) != 0;
@@ -344,7 +344,7 @@ void TfrmQuilbo::CreateBars() {
   // The list toolbar is hidden at start.
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
   // Disabled at start until their work exists or a window is chosen.
-  for (unsigned id : {tbMenuSave, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
+  for (unsigned id : {tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
                       tbTopMost, tbGenCode, tbProcesses, tbDrivers, TbServices})
     ::SendMessageW(id >= tbWindows && id <= TbServices ? toolbarLists_
                    : id >= btnPickWin && id <= btnUnterMaus ? toolbarPick_
@@ -401,7 +401,7 @@ void TfrmQuilbo::CreatePages() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const unsigned ids[] = {PageTree, PageList, PageWindows};
   for (int i = 0; i < 3; ++i)
-    pages_[i] = ::CreateWindowExW(0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == activePage_ ? WS_VISIBLE : 0),
+    pages_[i] = ::CreateWindowExW(0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == 2 ? WS_VISIBLE : 0),
                                   0, 0, 0, 0, hwnd(),
                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids[i])), instance,
                                   nullptr);
@@ -602,7 +602,6 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case ChildFensteranzeigen1:
       SelectWindow(FCurrentHandle);
       views_->ShowListPage(0);
-      activePage_ = 0;
       break;
     case NextPickMode: {
       // Under the mouse → follow focus → foreground → pick → under the mouse;
@@ -647,6 +646,21 @@ void TfrmQuilbo::OnCommand(unsigned id) {
       }
       break;
     }
+    case acSave:
+    case tbMenuSave:
+      acSaveExecute();
+      break;
+    case tbMenuCopyToClipBoard:
+      tbMenuCopyToClipBoardClick();
+      break;
+    case tbMenuSearch:
+    case Listedurchsuchen1:
+    case Action1:
+      tbMenuSearchClick();
+      break;
+    case Action2:
+      Action2Execute();
+      break;
     default:
       // Commands whose work arrives later are disabled; nothing to do here yet.
       break;
@@ -658,7 +672,6 @@ void TfrmQuilbo::StartListCommand(TViewMode mode, unsigned listButton) {
   ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   views_->ShowListPage(1);
-  activePage_ = 1;
   ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, listButton, TRUE);
 }
 
@@ -824,6 +837,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     default:
+      if (message == kFindMessage) return OnFindMessage(reinterpret_cast<const FINDREPLACEW*>(lParam));
       return Default(message, wParam, lParam);
   }
 }

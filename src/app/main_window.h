@@ -3,11 +3,14 @@
 // this window class name.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "portable/list_export.h"
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
@@ -85,7 +88,31 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HWND PickToolbar() const { return toolbarPick_; }
   HWND StatusBar() const { return statusBar_; }
   HWND Page(int index) const { return pages_[index]; }
-  int ActivePage() const { return activePage_; }
+  // The page the views show (2, the window list, before they exist).
+  int ActivePage() const;
+
+  // Save, copy and find of the shown view (main_window_export.cpp).
+  void acSaveExecute();
+  // What Save writes once the name is chosen; tests call it without the dialog.
+  void SaveViewToFile(std::wstring path);
+  void tbMenuCopyToClipBoardClick();
+  void tbMenuSearchClick();
+  void Action2Execute();
+  void FindDialog1Find();
+  // One Find with the dialog's direction and case options.
+  void Find(const std::wstring& text);
+  void SetFindOptions(bool down, bool matchCase);
+  int FindInListView(HWND list, const std::wstring& text, int column);
+  void FindInTree(const std::wstring& text);
+  void SaveTreeAsHtml(const std::wstring& path);
+  // The modeless find dialog, for the message loop; null while closed.
+  HWND FindDialogWindow() const { return findDialog_; }
+  size_t FFindIndex = 0;
+  std::wstring FLastFindText;
+  // Opens a saved HTML document (the system's browser) and says what was not
+  // found (a message box); tests put their own in.
+  std::function<void(const std::wstring& path)> openDocument;
+  std::function<void(const std::wstring& message)> showMessage;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +152,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void ShowContextMenu(int page);
   void CopyWindowFact(unsigned id);
   void ShowWindowTreeCommand();
+  HWND ShownList() const;
+  TreeTable ShownTreeTable() const;
+  LRESULT OnFindMessage(const FINDREPLACEW* request);
+  void ShowNotFound(const std::wstring& text);
   static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR id, DWORD_PTR self);
   void ShowToolbar(HWND toolbar, bool visible);
@@ -150,7 +181,6 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HWND chkInvisible_ = nullptr;
   HWND chkExpandAll_ = nullptr;
   HWND pages_[3] = {};
-  int activePage_ = 2;
   UINT dpi_ = 96;
   win::UniqueFont font_;
   win::UniqueImageList imagesStandard_;
@@ -166,6 +196,12 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   bool inDragMove_ = false;
   bool timerRunning_ = true;
   win::UniqueCursor finderCursor_;
+
+  // The find dialog keeps pointing at its request and text while it is open.
+  static const UINT kFindMessage;
+  HWND findDialog_ = nullptr;
+  FINDREPLACEW findRequest_{sizeof(FINDREPLACEW), nullptr, nullptr, FR_DOWN | FR_HIDEWHOLEWORD, nullptr, nullptr, 0, 0, 0, nullptr, nullptr};
+  wchar_t findText_[256] = {};
 };
 
 }  // namespace quilbo

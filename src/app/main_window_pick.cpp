@@ -47,7 +47,6 @@ void TfrmQuilbo::PressModeButton(unsigned button) {
 }
 
 void TfrmQuilbo::ShowPage(int index) {
-  activePage_ = index;
   if (views_) views_->ShowListPage(index);
 }
 

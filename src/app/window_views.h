@@ -101,6 +101,9 @@ class WindowViews : public win::LanguageAware {
 
   void ApplyLanguage() override;
 
+  // The tree header's captions: class name, text / title, handle.
+  std::array<std::wstring, 3> TreeColumnCaptions() const;
+
   // The views' controls and data, for the list commands and for tests.
   win::TreeList& TreeControl() { return tree_; }
   WindowTree& Tree() { return nodes_; }
@@ -119,7 +122,6 @@ class WindowViews : public win::LanguageAware {
   void UseRootIcon();
   void OnTreeFocusChanged(int node);
   void OnWindowListClick(bool doubleClick);
-  std::array<std::wstring, 3> TreeColumnCaptions() const;
 
   TfrmQuilbo& main_;
   WindowTree nodes_;

@@ -1,0 +1,211 @@
+// Save, copy and find of the main window's views, run on windows of this
+// process so the tree's content is known.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/window_views.h"
+#include "core/window_system.h"
+#include "win/language_switch.h"
+#include "win/unicode.h"
+
+namespace quilbo {
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+  return lines;
+}
+
+class MainWindowExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::SwitchLanguage(Language::German);
+    TfrmQuilbo::RegisterClass();
+    ASSERT_TRUE(window_.Create());
+    window_.openDocument = [this](const std::wstring& path) { opened_.push_back(path); };
+    window_.showMessage = [this](const std::wstring& message) { messages_.push_back(message); };
+    dir_ = std::filesystem::temp_directory_path() / "quilbo_export_test";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (top_) ::DestroyWindow(top_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A small window tree of our own: a top-level window with an edit and a button.
+  void ShowOwnTree() {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    top_ = ::CreateWindowExW(0, L"STATIC", L"top <b> & \u00e4", WS_POPUP, 0, 0, 200, 100, nullptr,
+                             nullptr, instance, nullptr);
+    edit_ = ::CreateWindowExW(0, L"EDIT", L"one", WS_CHILD, 0, 0, 50, 20, top_, nullptr, instance,
+                              nullptr);
+    button_ = ::CreateWindowExW(0, L"BUTTON", L"two", WS_CHILD, 0, 30, 50, 20, top_, nullptr,
+                                instance, nullptr);
+    window_.FViewMode = TViewMode::vmWindowTree;
+    window_.Views()->ShowListPage(0);
+    window_.Views()->ShowPath(top_);
+    // The commands go by the main window's own page.
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::FensterControls1, 0);
+    window_.Views()->ShowPath(top_);
+  }
+
+  TfrmQuilbo window_;
+  std::filesystem::path dir_;
+  std::vector<std::wstring> opened_;
+  std::vector<std::wstring> messages_;
+  HWND top_ = nullptr, edit_ = nullptr, button_ = nullptr;
+};
+
+TEST_F(MainWindowExport, TheTreeIsSavedByTheNamesExtension) {
+  ShowOwnTree();
+  ASSERT_EQ(window_.ActivePage(), 0);
+  struct Case {
+    const char* typed;
+    const char* written;  // nullptr: nothing is written
+    bool html;
+  } cases[] = {
+      {"plain", "plain.txt", false}, {"tree.txt", "tree.txt", false}, {"caps.TXT", nullptr, false},
+      {"page.html", nullptr, false}, {"page.HTM", "page.HTM", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    opened_.clear();
+    window_.SaveViewToFile((dir_ / c.typed).wstring());
+    if (!c.written) {
+      EXPECT_FALSE(std::filesystem::exists(dir_ / c.typed));
+      EXPECT_TRUE(opened_.empty());
+      continue;
+    }
+    std::string bytes = FileBytes(dir_ / c.written);
+    if (c.html) {
+      EXPECT_TRUE(
+          bytes.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\r\n<html>\r\n"));
+      EXPECT_NE(bytes.find("top &lt;b&gt; &amp; \xC3\xA4"), std::string::npos)
+          << "escaped and UTF-8";
+      ASSERT_EQ(opened_.size(), 1u) << "the document is opened at once";
+      EXPECT_EQ(opened_[0], (dir_ / c.written).wstring());
+      continue;
+    }
+    auto lines = Lines(bytes);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("top <b> & \xC3\xA4"), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("\tEdit", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("\tButton", 0), 0u) << lines[2];
+    EXPECT_TRUE(opened_.empty());
+  }
+}
+
+TEST_F(MainWindowExport, CopyOfTheTreeIndentsBySpaces) {
+  ShowOwnTree();
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
+  auto lines = Lines(win::Narrow(ClipboardText()));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0][0], ' ');
+  EXPECT_EQ(lines[1].rfind(" Edit", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(" Button", 0), 0u) << lines[2];
+}
+
+TEST_F(MainWindowExport, TheGeneralListIsSavedAndCopiedAsTabSeparatedRows) {
+  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  const WindowViews::ListColumn columns[] = {{L"Pfad", 200}, {L"ID", 60}};
+  const WindowViews::ListRow rows[] = {{{L"b \u00e4.exe", L"2"}}, {{L"a.exe", L"1"}}};
+  window_.Views()->FillGeneralList(columns, rows);
+  const std::string expected = "a.exe\t1\r\nb \xC3\xA4.exe\t2\r\n";
+  window_.SaveViewToFile((dir_ / "list.txt").wstring());
+  EXPECT_EQ(FileBytes(dir_ / "list.txt"), expected) << "no header line";
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
+  EXPECT_EQ(win::Narrow(ClipboardText()), expected);
+
+  window_.Views()->FillGeneralList(columns, {});
+  window_.SaveViewToFile((dir_ / "empty.txt").wstring());
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "empty.txt"));
+  EXPECT_EQ(FileBytes(dir_ / "empty.txt"), "");
+}
+
+int SelectedRow(HWND list) {
+  return static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED));
+}
+
+TEST_F(MainWindowExport, ListSearchContinuesAfterEachHitAndSaysWhenNothingIsLeft) {
+  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  const WindowViews::ListColumn columns[] = {{L"Pfad", 200}};
+  const WindowViews::ListRow rows[] = {{{L"1 XABCY"}}, {{L"2 abc"}}, {{L"3 zzz"}}};
+  window_.Views()->FillGeneralList(columns, rows);
+  HWND list = window_.Views()->GeneralList();
+
+  window_.Find(L"abc");
+  EXPECT_EQ(SelectedRow(list), 0);
+  EXPECT_EQ(window_.FFindIndex, 1u);
+  window_.Find(L"abc");
+  EXPECT_EQ(SelectedRow(list), 1);
+  for (int again = 0; again < 2; ++again) {
+    window_.Find(L"abc");
+    EXPECT_EQ(SelectedRow(list), 1) << "a miss leaves the selection";
+  }
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], L"\"abc\" wurde nicht gefunden.");
+  window_.Find(L"ZZ");
+  EXPECT_EQ(SelectedRow(list), 2) << "a new text starts at the first row";
+  EXPECT_EQ(window_.FLastFindText, L"ZZ");
+}
+
+TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) {
+  ShowOwnTree();
+  WindowViews& views = *window_.Views();
+  auto focusedHandle = [&] {
+    int node = views.TreeControl().FocusedNode();
+    return node < 0 ? 0u : views.Tree().Node(node).Data.Handle;
+  };
+  views.TreeControl().SetFocusedNode(views.Tree().First(), false);
+  window_.Find(L"BUTTON");
+  EXPECT_EQ(focusedHandle(), HandleValue(button_)) << "case is ignored unless asked for";
+
+  window_.SetFindOptions(false, false);
+  window_.Find(L"edit");
+  EXPECT_EQ(focusedHandle(), HandleValue(edit_));
+  window_.Find(L"edit");
+  EXPECT_EQ(messages_.size(), 1u) << "upwards from the edit no other node matches";
+
+  views.TreeControl().SetFocusedNode(views.Tree().First(), false);
+  window_.SetFindOptions(true, true);
+  window_.Find(L"BUTTON");
+  EXPECT_EQ(messages_.size(), 2u) << "matching case, the class name Button does not match BUTTON";
+  EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode) << "a miss clears the selection";
+}
+
+}  // namespace
+}  // namespace quilbo
