@@ -599,6 +599,9 @@ void TfrmQuilbo::OnCommand(unsigned id) {
         ::EnableMenuItem(menu_, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
       }
       break;
+    case MenProzessbeenden:
+      Prozessbeenden1Click();
+      break;
     case ChildFensteranzeigen1:
       SelectWindow(FCurrentHandle);
       views_->ShowListPage(0);

@@ -91,6 +91,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // The page the views show (2, the window list, before they exist).
   int ActivePage() const;
 
+  // "Prozess beenden": ends every process with the selected row's file name.
+  void Prozessbeenden1Click();
+  // Refills the process list after a process was ended (set by the list's filler).
+  std::function<void()> refreshProcessList;
+
   // Save, copy and find of the shown view (main_window_export.cpp).
   void acSaveExecute();
   // What Save writes once the name is chosen; tests call it without the dialog.

@@ -1,15 +1,18 @@
 // Saving, copying and searching what the main window shows: the window tree
 // (page 0), the general list (page 1) and the top-level window list (page 2).
+#include "app/main_window.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 
-#include "app/main_window.h"
+#include "app/main_window_ids.h"
 #include "app/window_views.h"
+#include "core/window_actions.h"
 #include "portable/list_export.h"
+#include "portable/texts/texts.h"
 #include "portable/utf.h"
 #include "win/clipboard.h"
 #include "win/system_error.h"
@@ -85,6 +88,25 @@ ListContent ReadOwnListView(HWND list) {
 }
 
 int TfrmQuilbo::ActivePage() const { return views_ ? views_->ActivePage() : 2; }
+
+void TfrmQuilbo::Prozessbeenden1Click() {
+  if (FViewMode != TViewMode::vmProcesses) return;
+  HWND list = views_->GeneralList();
+  int row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (row < 0) return;
+  wchar_t path[MAX_PATH + 1] = {};
+  LVITEMW item{};
+  item.pszText = path;
+  item.cchTextMax = MAX_PATH + 1;
+  ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  // A failure is silent; only the end of the last matching process is said.
+  if (!TerminateProcessByName(path)) return;
+  std::wstring message = win::Widen(texts::kMainWindow.Text("IDS_87")) + path + win::Widen(texts::kMainWindow.Text("IDS_88"));
+  if (showMessage) showMessage(message);
+  else ::MessageBoxW(hwnd(), message.c_str(), L"Quilbo", MB_OK | MB_ICONINFORMATION);
+  if (refreshProcessList) refreshProcessList();
+  ::EnableMenuItem(menu_, ids::MenProzessbeenden, MF_BYCOMMAND | MF_GRAYED);
+}
 
 HWND TfrmQuilbo::ShownList() const {
   return FViewMode == TViewMode::vmWindowList ? views_->WindowList() : views_->GeneralList();

@@ -1,8 +1,9 @@
 // Save, copy and find of the main window's views, run on windows of this
 // process so the tree's content is known.
+#include <windows.h>
+// after windows.h
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/window_system.h"
+#include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -205,6 +207,34 @@ TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) 
   window_.Find(L"BUTTON");
   EXPECT_EQ(messages_.size(), 2u) << "matching case, the class name Button does not match BUTTON";
   EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode) << "a miss clears the selection";
+}
+
+TEST_F(MainWindowExport, TerminateProcessEndsEveryCopyOfTheSelectedFileAndSaysSo) {
+  test::FixtureProcess first, second;
+  win::UniqueHandle ends[] = {win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, first.ProcessId())),
+                              win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, second.ProcessId()))};
+  const std::wstring path = first.ExePath();
+  int refreshed = 0;
+  window_.refreshProcessList = [&] { ++refreshed; };
+  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  const WindowViews::ListColumn columns[] = {{L"Pfad", 200}};
+  const WindowViews::ListRow rows[] = {{{path}}};
+  window_.Views()->FillGeneralList(columns, rows);
+  HWND list = window_.Views()->GeneralList();
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  HMENU menu = ::GetMenu(window_.hwnd());
+  ::EnableMenuItem(menu, ids::MenProzessbeenden, MF_BYCOMMAND | MF_ENABLED);
+
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::MenProzessbeenden, 0);
+  for (auto& end : ends) EXPECT_EQ(::WaitForSingleObject(end.get(), 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"Der Prozess \"" + path + L"\" wurde erfogreich beendet.");
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_TRUE(::GetMenuState(menu, ids::MenProzessbeenden, MF_BYCOMMAND) & MF_GRAYED);
+
+  // Nothing left to end: silent.
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::MenProzessbeenden, 0);
+  EXPECT_EQ(messages_.size(), 1u);
 }
 
 }  // namespace

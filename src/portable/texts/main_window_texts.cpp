@@ -109,6 +109,9 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_176",                   "Handle",                                           "Handle"},
     // Find in the tree and the lists: '"' + the text + IDS_102
     {"IDS_102",                   "\" wurde nicht gefunden.",                         "\" not found"},
+    // "Prozess beenden": IDS_87 + the path + IDS_88
+    {"IDS_87",                    "Der Prozess \"",                                   "The Process \""},
+    {"IDS_88",                    "\" wurde erfogreich beendet.",                     "\" has been terminated"},
     // Top-level window list columns
     {"LVWindows.Title",           "Fenster Titel",                                    "Title"},
     {"LVWindows.Class",           "Fenster Klasse",                                   "Class Name"},
