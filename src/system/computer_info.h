@@ -9,8 +9,8 @@ namespace quilbo::system {
 
 struct InfoEntry {
   std::wstring Name;
-  std::wstring Value;              // empty for an entry that stands for a sub-object
-  bool IsObject = false;           // shows no value of its own, only its members
+  std::wstring Value;     // empty for an entry that stands for a sub-object
+  bool IsObject = false;  // shows no value of its own, only its members
   std::vector<InfoEntry> Members;
 };
 
@@ -28,5 +28,12 @@ std::vector<InfoEntry> ReadComputerInfoCategory(const std::wstring& category);
 // category's name before it is read (reading some is slow).
 std::vector<std::wstring> ExportSystemInfoLines(
     bool asHtml, const std::function<void(const std::wstring&)>& onCategory = {});
+
+// The same lines from any categories and reader (the export's rules apart
+// from the system, so they can be checked on made-up entries).
+std::vector<std::wstring> SystemInfoLines(
+    bool asHtml, const std::vector<std::wstring>& categories,
+    const std::function<std::vector<InfoEntry>(const std::wstring&)>& read,
+    const std::function<void(const std::wstring&)>& onCategory = {});
 
 }  // namespace quilbo::system
