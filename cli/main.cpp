@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/script_commands.h"
 #include "cli/tree_commands.h"
 #include "portable/language.h"
 #include "win/unicode.h"
@@ -16,8 +17,13 @@ namespace {
 constexpr char kUsage[] =
     "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
     "commands:\n"
+    "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
+    "                   controls with a usable ID by GetDlgItem\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  run FILE.pas     compiles and runs a script against the live windows; the\n"
+    "                   output pane's lines on stdout; exit 1 when it does not\n"
+    "                   compile, 2 on a run-time error\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
     "                   --columns: a header line and class, text, handle columns\n"
     "  version          the program's file version and the Windows version\n"
@@ -57,8 +63,10 @@ int wmain(int argc, wchar_t** argv) {
     args.erase(args.begin());
     using Command = int (*)(const Arguments&, bool);
     static const std::map<std::string, Command> commands = {
+        {"gencode", &GenerateCode},
         {"inspect", &Inspect},
         {"path", &Path},
+        {"run", &RunScript},
         {"tree", &Tree},
         {"version", &Version},
         {"windows", &Windows},
