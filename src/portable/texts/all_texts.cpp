@@ -8,6 +8,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kMainWindow,
       &texts::kObjectInspector,
       &texts::kScriptEditor,
+      &texts::kControlReaders,
   };
   return tables;
 }

@@ -1,0 +1,399 @@
+#include "readers/control_readers.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/window_data.h"
+#include "core/window_system.h"
+#include "portable/control_classes.h"
+#include "portable/remote_structures.h"
+#include "portable/texts/texts.h"
+#include "readers/process_memory.h"
+#include "win/unicode.h"
+
+namespace quilbo::readers {
+
+namespace {
+
+// One bounded message to the control. A time-out or a window gone midway ends
+// the read with a clear error instead of a quietly shortened result.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+            const TProcessMemMgr* memory = nullptr) {
+  DWORD_PTR result = 0;
+  switch (SendWithTimeout(window, message, wParam, lParam, kQueryTimeoutMs, &result)) {
+    case SendOutcome::Answered:
+      return static_cast<LRESULT>(result);
+    case SendOutcome::TimedOut:
+      throw std::runtime_error(texts::kControlReaders.Text("strNOT_ANSWERING"));
+    case SendOutcome::Failed:
+      break;
+  }
+  const DWORD error = GetLastError();
+  if (!IsWindow(window) || (memory && memory->TargetEnded())) throw ETargetGone();
+  throw EOSError("SendMessageTimeout", error);
+}
+
+LPARAM Remote(uint64_t address) { return static_cast<LPARAM>(address); }
+
+// A structure in the other process followed by its own text buffer, so the
+// control's answer (structure and text) comes back in one read. The structure
+// is written only when it differs from what the target holds.
+class RemoteTextBlock {
+ public:
+  RemoteTextBlock(TProcessMemMgr& memory, const StructureLayout& layout)
+      : memory_(memory),
+        layout_(layout),
+        address_(memory.AllocMem(layout.Size + kCellTextMax * sizeof(wchar_t))),
+        textAddress_(address_ + layout.Size) {}
+
+  uint64_t Address() const { return address_; }
+
+  void Put(StructureFields fields) {
+    fields.Text = textAddress_;
+    fields.TextMax = kCellTextMax;
+    StructureBytes bytes = LayOutStructure(layout_, fields);
+    if (bytes == written_) return;
+    memory_.Write(bytes, address_);
+    written_ = std::move(bytes);
+  }
+
+  // The text the control put where the structure points, after it answered
+  // with `reported` characters (a hint: the read checks for the terminator).
+  std::wstring Text(LRESULT reported) {
+    const size_t hinted = static_cast<size_t>(std::clamp<LRESULT>(reported, 0, kCellTextMax - 1));
+    std::vector<uint8_t> answer(layout_.Size + (hinted + 1) * sizeof(wchar_t));
+    memory_.Read(address_, answer.data(), answer.size());
+    const uint64_t pointer = TextPointerOf(layout_, answer.data());
+    if (pointer != textAddress_) {
+      // The control pointed the structure at text of its own: follow it, and
+      // put our buffer back before the next question.
+      written_.clear();
+      return pointer == 0 ? std::wstring() : Cut(memory_.ReadWideStr(pointer));
+    }
+    std::wstring text(hinted + 1, L'\0');
+    std::memcpy(text.data(), answer.data() + layout_.Size, text.size() * sizeof(wchar_t));
+    const size_t end = text.find(L'\0');
+    if (end != std::wstring::npos) return text.substr(0, end);
+    // The count fell short of the text: take the whole buffer.
+    text.assign(kCellTextMax, L'\0');
+    memory_.Read(textAddress_, text.data(), text.size() * sizeof(wchar_t));
+    return Cut(text.substr(0, text.find(L'\0')));
+  }
+
+ private:
+  static std::wstring Cut(std::wstring text) {
+    if (text.size() > kCellTextMax - 1) text.resize(kCellTextMax - 1);
+    return text;
+  }
+
+  TProcessMemMgr& memory_;
+  const StructureLayout& layout_;
+  uint64_t address_;
+  uint64_t textAddress_;
+  StructureBytes written_;
+};
+
+bool KeepsNoStrings(HWND window, LONG_PTR ownerDrawn, LONG_PTR hasStrings) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  return (style & ownerDrawn) != 0 && (style & hasStrings) == 0;
+}
+
+// Items of a list box or a combo box by the window system's own copying
+// messages; an owner-drawn box without strings keeps only item data, which
+// the copy would pass off as text.
+std::vector<std::wstring> ReadStringItems(HWND window, UINT countMessage, UINT lengthMessage,
+                                          UINT textMessage, bool keepsNoStrings) {
+  std::vector<std::wstring> items;
+  const LRESULT count = Ask(window, countMessage, 0, 0);
+  for (LRESULT index = 0; index < count; ++index) {
+    if (keepsNoStrings) {
+      items.push_back(win::Widen(texts::kControlReaders.Text("strNO_TEXT")));
+      continue;
+    }
+    const LRESULT length = Ask(window, lengthMessage, index, 0);
+    if (length < 0) {
+      items.emplace_back();
+      continue;
+    }
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = Ask(window, textMessage, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+    items.push_back(std::move(text));
+  }
+  return items;
+}
+
+std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (const std::wstring& line : lines) {
+    if (!text.empty() || &line != &lines.front()) text += L"\r\n";
+    text += line;
+  }
+  return text;
+}
+
+ColumnAlign AlignOf(int format) {
+  switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT:
+      return ColumnAlign::Right;
+    case LVCFMT_CENTER:
+      return ColumnAlign::Center;
+    default:
+      return ColumnAlign::Left;
+  }
+}
+
+std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memory) {
+  std::vector<ContentColumn> columns;
+  const StructureLayout& layout = ListViewColumnLayout(memory.Bitness());
+  RemoteTextBlock block(memory, layout);
+  for (int index = 0;; ++index) {
+    block.Put({.Mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT});
+    if (!Ask(window, LVM_GETCOLUMNW, index, Remote(block.Address()), &memory)) break;
+    std::wstring caption = block.Text(kCellTextMax - 1);
+    std::vector<uint8_t> answer(layout.Size);
+    memory.Read(block.Address(), answer.data(), answer.size());
+    columns.push_back({win::Narrow(caption), AlignOf(FormatOf(layout, answer.data())),
+                       WidthOf(layout, answer.data())});
+  }
+  return columns;
+}
+
+void ReadTreeLevel(HWND window, TProcessMemMgr& memory, RemoteTextBlock& block, LRESULT first,
+                   std::vector<TreeContentNode>& into) {
+  for (LRESULT item = first; item != 0;
+       item = Ask(window, TVM_GETNEXTITEM, TVGN_NEXT, item, &memory)) {
+    block.Put({.Mask = TVIF_TEXT | TVIF_HANDLE, .Handle = static_cast<uint64_t>(item)});
+    const LRESULT answered = Ask(window, TVM_GETITEMW, 0, Remote(block.Address()), &memory);
+    TreeContentNode node;
+    if (answered) node.Text = win::Narrow(block.Text(kCellTextMax - 1));
+    const LRESULT child = Ask(window, TVM_GETNEXTITEM, TVGN_CHILD, item, &memory);
+    if (child) ReadTreeLevel(window, memory, block, child, node.Children);
+    into.push_back(std::move(node));
+  }
+}
+
+std::vector<std::string> NarrowAll(const std::vector<std::wstring>& lines) {
+  std::vector<std::string> narrow;
+  for (const std::wstring& line : lines) narrow.push_back(win::Narrow(line));
+  return narrow;
+}
+
+ControlContent LinesContent(std::string kind, const std::vector<std::wstring>& lines,
+                            std::optional<int> count) {
+  ControlContent content;
+  content.Kind = std::move(kind);
+  content.Page = ContentPage::Text;
+  content.Text = JoinLines(lines);
+  content.Count = count;
+  return content;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ReadListBoxItems(HWND window) {
+  return ReadStringItems(
+      window, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT,
+      KeepsNoStrings(window, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE, LBS_HASSTRINGS));
+}
+
+std::vector<std::wstring> ReadComboBoxItems(HWND window) {
+  return ReadStringItems(
+      window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
+      KeepsNoStrings(window, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE, CBS_HASSTRINGS));
+}
+
+std::vector<std::wstring> ReadComboBoxExItems(HWND window) {
+  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
+  RemoteTextBlock block(*memory, ComboBoxExItemLayout(memory->Bitness()));
+  std::vector<std::wstring> items;
+  const LRESULT count = Ask(window, CB_GETCOUNT, 0, 0, memory.get());
+  for (LRESULT index = 0; index < count; ++index) {
+    block.Put({.Mask = CBEIF_TEXT, .Handle = static_cast<uint64_t>(index)});
+    const bool answered = Ask(window, CBEM_GETITEMW, 0, Remote(block.Address()), memory.get());
+    items.push_back(answered ? block.Text(kCellTextMax - 1) : std::wstring());
+  }
+  return items;
+}
+
+std::vector<std::wstring> ReadStatusBarText(HWND window) {
+  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
+  std::vector<WPARAM> parts;
+  if (Ask(window, SB_ISSIMPLE, 0, 0, memory.get())) {
+    parts.push_back(0);  // a simple bar answers its simple text at index 0
+  } else {
+    const LRESULT count = Ask(window, SB_GETPARTS, 0, 0, memory.get());
+    for (LRESULT part = 0; part < count; ++part) parts.push_back(static_cast<WPARAM>(part));
+  }
+  std::vector<std::wstring> lines;
+  uint64_t buffer = 0;
+  size_t capacity = 0;  // characters, terminator included
+  for (WPARAM part : parts) {
+    const size_t length = LOWORD(Ask(window, SB_GETTEXTLENGTHW, part, 0, memory.get()));
+    if (length + 1 > capacity) {
+      capacity = length + 1;
+      buffer = memory->AllocMem(static_cast<uint32_t>(capacity * sizeof(wchar_t)));
+    }
+    // A part the bar does not fill in must not show an earlier part's text.
+    const wchar_t none = L'\0';
+    memory->Write(&none, buffer, sizeof(none));
+    Ask(window, SB_GETTEXTW, part, Remote(buffer), memory.get());
+    std::wstring text(length + 1, L'\0');
+    memory->Read(buffer, text.data(), text.size() * sizeof(wchar_t));
+    lines.push_back(text.substr(0, text.find(L'\0')));
+  }
+  return lines;
+}
+
+ListContent ReadListViewContents(HWND window, int* itemCount) {
+  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
+  ListContent content;
+  content.Columns = ReadListViewColumns(window, *memory);
+  // Every item in index order: the same rows the LVNI_ALL walk gives, without
+  // a message per row to learn the next index.
+  const LRESULT count = Ask(window, LVM_GETITEMCOUNT, 0, 0, memory.get());
+  const size_t cells = std::max<size_t>(content.Columns.size(), 1);
+  // One item structure per column, each written once: a cell then costs one
+  // message and one read.
+  std::vector<RemoteTextBlock> blocks;
+  blocks.reserve(cells);
+  for (size_t column = 0; column < cells; ++column) {
+    blocks.emplace_back(*memory, ListViewItemLayout(memory->Bitness()));
+  }
+  content.Rows.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
+  for (LRESULT row = 0; row < count; ++row) {
+    std::vector<std::string> texts;
+    texts.reserve(cells);
+    for (size_t column = 0; column < cells; ++column) {
+      RemoteTextBlock& block = blocks[column];
+      block.Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(column)});
+      const LRESULT length =
+          Ask(window, LVM_GETITEMTEXTW, row, Remote(block.Address()), memory.get());
+      texts.push_back(win::Narrow(block.Text(length)));
+    }
+    content.Rows.push_back(std::move(texts));
+  }
+  if (itemCount) *itemCount = static_cast<int>(count);
+  return content;
+}
+
+std::vector<std::wstring> ReadTabCaptions(HWND window) {
+  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
+  RemoteTextBlock block(*memory, TabItemLayout(memory->Bitness()));
+  std::vector<std::wstring> captions;
+  const LRESULT count = Ask(window, TCM_GETITEMCOUNT, 0, 0, memory.get());
+  for (LRESULT index = 0; index < count; ++index) {
+    block.Put({.Mask = TCIF_TEXT});
+    const bool answered = Ask(window, TCM_GETITEMW, index, Remote(block.Address()), memory.get());
+    captions.push_back(answered ? block.Text(kCellTextMax - 1) : std::wstring());
+  }
+  return captions;
+}
+
+TreeContent ReadTreeViewContents(HWND window, int* visibleCount) {
+  if (!window) throw std::runtime_error(texts::kControlReaders.Text("strHANDLE_NOT_FOUND"));
+  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
+  RemoteTextBlock block(*memory, TreeViewItemLayout(memory->Bitness()));
+  TreeContent content;
+  const LRESULT root = Ask(window, TVM_GETNEXTITEM, TVGN_ROOT, 0, memory.get());
+  if (root) ReadTreeLevel(window, *memory, block, root, content.Roots);
+  if (visibleCount)
+    *visibleCount = static_cast<int>(Ask(window, TVM_GETVISIBLECOUNT, 0, 0, memory.get()));
+  return content;
+}
+
+ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className) {
+  ControlReader reader = ControlReader::Text;
+  switch (as) {
+    case ReadAs::Auto:
+      reader = RecognizeControlClass(win::Narrow(className));
+      break;
+    case ReadAs::Text:
+      reader = ControlReader::Text;
+      break;
+    case ReadAs::ListBox:
+      reader = ControlReader::ListBox;
+      break;
+    case ReadAs::ListView:
+      reader = ControlReader::ListView;
+      break;
+    case ReadAs::TreeView:
+      reader = ControlReader::TreeView;
+      break;
+    case ReadAs::StatusBar:
+      reader = ControlReader::StatusBar;
+      break;
+  }
+  switch (reader) {
+    case ControlReader::ListView: {
+      ControlContent content;
+      content.Kind = "listview";
+      content.Page = ContentPage::List;
+      int count = 0;
+      content.List = ReadListViewContents(window, &count);
+      content.Count = count;
+      return content;
+    }
+    case ControlReader::TabControl: {
+      ControlContent content;
+      content.Kind = "tabcontrol";
+      content.Page = ContentPage::List;
+      content.List.Columns.push_back({});
+      for (const std::string& caption : NarrowAll(ReadTabCaptions(window)))
+        content.List.Rows.push_back({caption});
+      content.Count = static_cast<int>(content.List.Rows.size());
+      return content;
+    }
+    case ControlReader::TreeView: {
+      ControlContent content;
+      content.Kind = "treeview";
+      content.Page = ContentPage::Tree;
+      int visible = 0;
+      content.Tree = ReadTreeViewContents(window, &visible);
+      content.Count = visible;
+      return content;
+    }
+    case ControlReader::StatusBar:
+      return LinesContent("statusbar", ReadStatusBarText(window), std::nullopt);
+    case ControlReader::ListBox: {
+      std::vector<std::wstring> items = ReadListBoxItems(window);
+      return LinesContent("listbox", items, static_cast<int>(items.size()));
+    }
+    case ControlReader::ComboBox: {
+      std::vector<std::wstring> items = ReadComboBoxItems(window);
+      return LinesContent("listbox", items, static_cast<int>(items.size()));
+    }
+    case ControlReader::ComboBoxEx: {
+      std::vector<std::wstring> items = ReadComboBoxExItems(window);
+      return LinesContent("listbox", items, static_cast<int>(items.size()));
+    }
+    case ControlReader::Browser: {
+      // No document object answers here: the page keeps what it showed.
+      ControlContent content;
+      content.Kind = "text";
+      content.Highlighting = TextHighlighting::Html;
+      return content;
+    }
+    case ControlReader::RichText: {
+      ControlContent content;
+      content.Kind = "text";
+      content.Highlighting = TextHighlighting::Off;
+      content.Text = std::wstring();
+      content.Notice = win::Widen(texts::kControlReaders.Text("strRTF_ERROR"));
+      return content;
+    }
+    case ControlReader::Text:
+      break;
+  }
+  const std::wstring text = ReadWindowText(window);
+  ControlContent content;
+  content.Kind = "text";
+  content.Text = text;
+  content.Count = static_cast<int>(SplitTextLines(win::Narrow(text)).size());
+  return content;
+}
+
+}  // namespace quilbo::readers
