@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/read_command.h"
 #include "cli/script_commands.h"
 #include "cli/tree_commands.h"
 #include "portable/language.h"
@@ -21,6 +22,10 @@ constexpr char kUsage[] =
     "                   controls with a usable ID by GetDlgItem\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
+    "                   a header of column captions, trees indented two spaces per\n"
+    "                   level, the rest as text lines; --as auto|text|listbox|\n"
+    "                   listview|treeview|statusbar chooses the reader\n"
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
@@ -66,6 +71,7 @@ int wmain(int argc, wchar_t** argv) {
         {"gencode", &GenerateCode},
         {"inspect", &Inspect},
         {"path", &Path},
+        {"read", &Read},
         {"run", &RunScript},
         {"tree", &Tree},
         {"version", &Version},
