@@ -1,0 +1,603 @@
+#include "script/script_editor_frame.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/window_data.h"
+#include "portable/texts/texts.h"
+#include "script/input_box.h"
+#include "win/system_error.h"
+#include "win/unicode.h"
+
+namespace quilbo::script {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TframePScript";
+constexpr int kEditorId = 1;
+constexpr int kOutputId = 2;
+constexpr int kSplitterHeight = 10;
+constexpr int kMinPaneHeight = 20;
+constexpr int kCheckBoxWidth = 96;
+constexpr UINT_PTR kSubclassId = 0x5C41;
+
+std::unique_ptr<TframePScript> gFrame;
+FrameDialogs gDialogs;
+
+std::wstring T(const char* key) { return win::Widen(texts::kScriptEditor.Text(key)); }
+std::wstring T(const char* key, Language language) {
+  return win::Widen(texts::kScriptEditor.Text(key, language));
+}
+
+struct ToolButton {
+  UINT id;
+  const char* captionKey;  // nullptr: no caption
+  BYTE style;
+};
+
+// Left to right; separators between the groups.
+constexpr ToolButton kToolButtons[] = {
+    {spSkinSpeedButton1, nullptr, BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+    {tbFile, "File1", BTNS_WHOLEDROPDOWN},
+    {0, nullptr, BTNS_SEP},
+    {btnRunScript, "btnRunScript", BTNS_BUTTON},
+    {btnStopScript, "btnStopScript", BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+    {TbRefresh, "TbRefresh", BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+    {tbScreenShot, "tbScreenShot", BTNS_WHOLEDROPDOWN},
+    {0, nullptr, BTNS_SEP},
+    {tbCopyClipboard, "tbCopyClipboard", BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+    {btnSave, "btnSave", BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+};
+
+// The insert-function menu: captions the same in both languages; the tag
+// picks the text inserted.
+struct FunctionEntry {
+  const wchar_t* caption;
+  int tag;
+};
+constexpr FunctionEntry kFunctionEntries[] = {
+    {L"SendMessage(Wnd: HWND; Msg: Integer; w: Integer; l: Integer): boolean", 3},
+    {L"PostMessage(Wnd: HWND; Msg: Integer; w: Integer; l: Integer): boolean", 4},
+    {L"SetForeGroundWindow(wnd: HWND): boolean", 0},
+    {L"GetWinText(wnd: HWND): string;", 1},
+    {L"SetWinText(wnd: HWND; s: string);", 2},
+};
+constexpr const wchar_t* kInsertedTexts[] = {
+    L"SetForeGroundWindow(wndMain);", L"GetWinText(wndChild);",        L"SetWinText(wndChild, '');",
+    L"SendMessage(wndChild, , , );",  L"PostMessage(wndChild, , , );",
+};
+
+constexpr const char* kFileMenu[] = {"New1", "Open1", "Save1", "SaveAs1", nullptr, "Exit1"};
+constexpr UINT kFileMenuIds[] = {New1, Open1, Save1, SaveAs1, 0, Exit1};
+
+// The save and open dialogs' filter: "|" becomes the NUL the dialog expects.
+std::wstring DialogFilter() {
+  std::wstring filter = T("strScriptFilter");
+  std::replace(filter.begin(), filter.end(), L'|', L'\0');
+  return filter + L'\0';
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  return bytes.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+}  // namespace
+
+TframePScript& TframePScript::framePScript(HWND host, FrameCommands commands) {
+  if (!gFrame) {
+    gFrame.reset(new TframePScript());
+    gFrame->commands_ = std::move(commands);
+    gFrame->Create(host);
+  } else {
+    gFrame->commands_ = std::move(commands);
+  }
+  return *gFrame;
+}
+
+TframePScript* TframePScript::Existing() { return gFrame.get(); }
+
+void TframePScript::SetDialogsForTests(FrameDialogs dialogs) { gDialogs = std::move(dialogs); }
+
+TframePScript::~TframePScript() {
+  if (hwnd()) ::RemoveWindowSubclass(::GetParent(hwnd()), &HostProc, kSubclassId);
+}
+
+bool TframePScript::Create(HWND host) {
+  static const ATOM atom =
+      RegisterWindowClass(kClassName, nullptr, nullptr, ::GetSysColorBrush(COLOR_WINDOW));
+  (void)atom;
+  RECT client{};
+  ::GetClientRect(host, &client);
+  if (!CreateWindowObject(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                          client.right, client.bottom, host, nullptr))
+    return false;
+
+  ScriptConsole console;
+  console.clear = [this] { ClearOutput(); };
+  console.addLine = [this](const std::wstring& line) { AddOutputLine(line); };
+  console.showErrorAt = [this](int line, int column) {
+    editor_.GoToLineColumn(line, column);
+    editor_.SetFocus();
+  };
+  console.readLine = [this](const std::wstring& question) -> std::optional<std::wstring> {
+    return InputBox(::GetAncestor(hwnd(), GA_ROOT), L"", question, L"");
+  };
+  host_ = std::make_unique<ScriptHost>(std::move(console));
+
+  CreateToolBar();
+  const RECT none{0, 0, 0, 0};
+  editor_.Create(hwnd(), none, kEditorId);
+  editor_.SetGutterVisible(true);
+  editor_.SetHighlighter(win::Highlighter::Pascal);
+  editor_.SetChangeCallback([this] { ScriptModified = true; });
+  ::SetWindowSubclass(editor_.EditHandle(), &KeyProc, kSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+
+  output_ = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0, 0,
+      hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOutputId)), nullptr, nullptr);
+  outputFont_.reset(::CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_SWISS, L"Arial"));
+  ::SendMessageW(output_, WM_SETFONT, reinterpret_cast<WPARAM>(outputFont_.get()), FALSE);
+  ::SetWindowSubclass(output_, &KeyProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  // The page it lives on is sized by the viewer; the frame follows.
+  ::SetWindowSubclass(host, &HostProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  host_->SetHostObjects(
+      {&editor_, reinterpret_cast<void*>(output_), this, ::GetModuleHandleW(nullptr)});
+  ApplyLanguage();
+  Layout();
+  return true;
+}
+
+void TframePScript::CreateToolBar() {
+  toolbar_ =
+      ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                            CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                        0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, 0);
+  for (const ToolButton& spec : kToolButtons) {
+    TBBUTTON button{};
+    button.iBitmap = spec.style == BTNS_SEP ? 6 : I_IMAGENONE;
+    button.idCommand = static_cast<int>(spec.id);
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = spec.style | (spec.style == BTNS_SEP ? 0 : BTNS_AUTOSIZE | BTNS_SHOWTEXT);
+    // the close button's caption is a cross; the others come from the table
+    std::wstring caption = spec.captionKey ? T(spec.captionKey) : L"X";
+    button.iString = spec.style == BTNS_SEP ? 0 : reinterpret_cast<INT_PTR>(caption.c_str());
+    ::SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+  }
+  checkBox_ = ::CreateWindowExW(
+      0, L"BUTTON", L"GetDlgItem", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, kCheckBoxWidth,
+      20, toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ChkGetDlgItem)), nullptr, nullptr);
+  ::SendMessageW(checkBox_, WM_SETFONT, ::SendMessageW(toolbar_, WM_GETFONT, 0, 0), FALSE);
+  ::SetWindowSubclass(toolbar_, &ToolBarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (HWND tips = reinterpret_cast<HWND>(::SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0))) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(checkBox_);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void TframePScript::ApplyLanguage() {
+  if (!toolbar_) return;
+  for (const ToolButton& spec : kToolButtons) {
+    if (!spec.captionKey) continue;
+    std::wstring caption = T(spec.captionKey);
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = caption.data();
+    ::SendMessageW(toolbar_, TB_SETBUTTONINFOW, spec.id, reinterpret_cast<LPARAM>(&info));
+  }
+  ::SetWindowTextW(checkBox_, T("ChkGetDlgItem").c_str());
+  hintsFromViewer_ = false;
+  Layout();
+}
+
+void TframePScript::LocalizeScriptHints(Language language) {
+  hintLanguage_ = language;
+  hintsFromViewer_ = true;
+}
+
+void TframePScript::Layout() {
+  if (!hwnd() || !toolbar_) return;
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  const DWORD buttonSize = static_cast<DWORD>(::SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0));
+  const int barHeight = std::max<int>(25, HIWORD(buttonSize) + 2);
+  ::MoveWindow(toolbar_, 0, 0, client.right, barHeight, TRUE);
+  // The check box sits after the last button.
+  RECT last{};
+  const auto count = static_cast<int>(::SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  ::SendMessageW(toolbar_, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+  ::MoveWindow(checkBox_, last.right + 4, (barHeight - 20) / 2, kCheckBoxWidth, 20, TRUE);
+
+  const int available = client.bottom - barHeight - kSplitterHeight;
+  outputHeight_ = std::clamp(outputHeight_, kMinPaneHeight,
+                             std::max(kMinPaneHeight, available - kMinPaneHeight));
+  const int editorHeight = std::max(0, available - outputHeight_);
+  ::MoveWindow(editor_.Handle(), 0, barHeight, client.right, editorHeight, TRUE);
+  ::MoveWindow(output_, 0, barHeight + editorHeight + kSplitterHeight, client.right, outputHeight_,
+               TRUE);
+}
+
+std::wstring TframePScript::OutputText() const {
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(output_)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(::GetWindowTextW(output_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void TframePScript::ClearOutput() { ::SetWindowTextW(output_, L""); }
+
+void TframePScript::AddOutputLine(const std::wstring& line) {
+  const int end = ::GetWindowTextLengthW(output_);
+  ::SendMessageW(output_, EM_SETSEL, end, end);
+  const std::wstring text = end > 0 ? L"\r\n" + line : line;
+  ::SendMessageW(output_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TframePScript::SetGeneratedText(const std::wstring& text) {
+  editor_.SetHighlighter(win::Highlighter::Pascal);
+  editor_.SetText(text);
+  ScriptModified = true;
+  const int lines = static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
+  editor_.GoToLineColumn(lines + 1, 1);
+}
+
+bool TframePScript::UseGetDlgItem() const {
+  return ::SendMessageW(checkBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TframePScript::btnCompileClick(bool userStarted) {
+  host_->btnCompileClick(editor_.GetText(), ScriptFileName, userStarted);
+}
+
+int TframePScript::Ask(const std::wstring& text, UINT type) {
+  if (gDialogs.messageBox) return gDialogs.messageBox(text, type);
+  return ::MessageBoxW(::GetAncestor(hwnd(), GA_ROOT), text.c_str(), L"Quilbo", type);
+}
+
+std::optional<std::wstring> TframePScript::ChooseFile(bool save) {
+  if (gDialogs.fileName) return gDialogs.fileName(save);
+  wchar_t name[MAX_PATH * 4] = {};  // emptied before each use
+  const std::wstring filter = DialogFilter();
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = ::GetAncestor(hwnd(), GA_ROOT);
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = MAX_PATH * 4;
+  dialog.lpstrDefExt = L"txt";
+  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? 0 : OFN_FILEMUSTEXIST);
+  const BOOL chosen = save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
+  if (!chosen) return std::nullopt;
+  return std::wstring(name);
+}
+
+bool TframePScript::SaveTo(const std::wstring& fileName) {
+  std::wstring text = editor_.GetText();
+  if (!text.empty() && !text.ends_with(L"\r\n")) text += L"\r\n";
+  const std::string bytes = win::Narrow(text);
+  win::UniqueFileHandle file(::CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr,
+                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  const bool saved =
+      file &&
+      ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  if (!saved) {
+    const std::wstring message =
+        L"Cannot create file \"" + fileName + L"\". " + win::SystemErrorText(::GetLastError());
+    Ask(message, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  ScriptModified = false;
+  editor_.SetModified(false);
+  return true;
+}
+
+void TframePScript::btnSaveClick() {
+  if (ScriptFileName.empty()) {
+    BtnSaveAsClick();
+    return;
+  }
+  SaveTo(ScriptFileName);
+}
+
+void TframePScript::BtnSaveAsClick() {
+  const std::optional<std::wstring> chosen = ChooseFile(true);
+  if (!chosen) return;
+  ScriptFileName = *chosen;
+  SaveTo(ScriptFileName);
+}
+
+void TframePScript::tbCopyClipboardClick() {
+  editor_.SelectAll();
+  editor_.CopySelection();
+}
+
+void TframePScript::TbRefreshClick() {
+  if (commands_.regenerate) commands_.regenerate();
+  ScriptModified = false;
+}
+
+void TframePScript::ChkGetDlgItemClick() {
+  if (ScriptModified &&
+      Ask(T("IDS_99") + L"\r\n" + T("IDS_100"), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
+  TbRefreshClick();
+}
+
+bool TframePScript::CheckDiscardChanges() {
+  if (!ScriptModified) return true;
+  switch (Ask(T("IDS_98"), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+      btnSaveClick();
+      return !ScriptModified;
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TframePScript::NewClick() {
+  if (!CheckDiscardChanges()) return;
+  editor_.SetText(L"Program Test;\r\nBegin\r\nEnd.");
+  ScriptModified = false;
+  ClearOutput();
+  ScriptFileName.clear();
+}
+
+void TframePScript::OpenClick() {
+  if (!CheckDiscardChanges()) return;
+  const std::optional<std::wstring> chosen = ChooseFile(false);
+  if (!chosen) return;
+  std::ifstream in(chosen->c_str(), std::ios::binary);
+  if (!in) return;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::string text = bytes.str();
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  // Files of older programs are in the system code page.
+  editor_.SetText(IsValidUtf8(text) ? win::Widen(text) : win::FromAnsi(text));
+  ScriptModified = false;
+  ClearOutput();
+  ScriptFileName = *chosen;
+}
+
+void TframePScript::InsertFunction(int tag) {
+  if (tag < 0 || tag >= static_cast<int>(std::size(kInsertedTexts))) return;
+  ::SendMessageW(editor_.EditHandle(), EM_REPLACESEL, TRUE,
+                 reinterpret_cast<LPARAM>(kInsertedTexts[tag]));
+  ScriptModified = true;
+  editor_.SetFocus();
+}
+
+void TframePScript::ShowDropDownMenu(UINT button) {
+  win::UniqueMenu menu(::CreatePopupMenu());
+  if (button == tbScreenShot) {
+    for (const FunctionEntry& entry : kFunctionEntries)
+      ::AppendMenuW(menu.get(), MF_STRING, kInsertFunctionFirst + entry.tag, entry.caption);
+  } else {
+    for (size_t i = 0; i < std::size(kFileMenu); ++i) {
+      if (!kFileMenu[i])
+        ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      else
+        ::AppendMenuW(menu.get(), MF_STRING, kFileMenuIds[i], T(kFileMenu[i]).c_str());
+    }
+  }
+  RECT rect{};
+  ::SendMessageW(toolbar_, TB_GETRECT, button, reinterpret_cast<LPARAM>(&rect));
+  ::MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  const UINT chosen =
+      static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                         rect.left, rect.bottom, 0, hwnd(), nullptr));
+  if (chosen) OnCommand(chosen);
+}
+
+void TframePScript::OnCommand(UINT id) {
+  if (id >= kInsertFunctionFirst && id < kInsertFunctionFirst + std::size(kInsertedTexts)) {
+    InsertFunction(static_cast<int>(id - kInsertFunctionFirst));
+    return;
+  }
+  switch (id) {
+    case spSkinSpeedButton1:
+    case Exit1:
+      if (commands_.closeViewer) commands_.closeViewer();
+      if (commands_.mainWindow) ForceForegroundWindow(commands_.mainWindow);
+      break;
+    case btnRunScript:
+      btnCompileClick(true);
+      break;
+    case btnStopScript:
+      Stop();
+      break;
+    case TbRefresh:
+      TbRefreshClick();
+      break;
+    case tbScreenShot:
+    case tbFile:
+      ShowDropDownMenu(id);
+      break;
+    case tbCopyClipboard:
+      tbCopyClipboardClick();
+      break;
+    case btnSave:
+    case Save1:
+      btnSaveClick();
+      break;
+    case SaveAs1:
+      BtnSaveAsClick();
+      break;
+    case New1:
+      NewClick();
+      break;
+    case Open1:
+      OpenClick();
+      break;
+    case ChkGetDlgItem:
+      ChkGetDlgItemClick();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT TframePScript::OnNotify(NMHDR* header) {
+  if (header->code == TBN_DROPDOWN) {
+    ShowDropDownMenu(static_cast<UINT>(reinterpret_cast<NMTOOLBARW*>(header)->iItem));
+    return TBDDRET_DEFAULT;
+  }
+  if (header->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const bool byHandle = (info->uFlags & TTF_IDISHWND) != 0;
+    const UINT id = byHandle ? ChkGetDlgItem : static_cast<UINT>(header->idFrom);
+    // The viewer sets three hints of its own whenever it shows the frame.
+    const char* key = nullptr;
+    switch (id) {
+      case spSkinSpeedButton1:
+        key = "spSkinSpeedButton1.Hint";
+        break;
+      case btnRunScript:
+        key = "btnRunScript.Hint";
+        break;
+      case btnStopScript:
+        key = "btnStopScript.Hint";
+        break;
+      case tbScreenShot:
+        key = "tbScreenShot.Hint";
+        break;
+      case tbCopyClipboard:
+        key = hintsFromViewer_ ? "tbCopyClipboard.ViewerHint" : "tbCopyClipboard.Hint";
+        break;
+      case btnSave:
+        key = hintsFromViewer_ ? "btnSave.ViewerHint" : "btnSave.Hint";
+        break;
+      case ChkGetDlgItem:
+        key = "ChkGetDlgItem.Hint";
+        break;
+      default:
+        break;
+    }
+    if (key) {
+      hint_ = hintsFromViewer_ ? T(key, hintLanguage_) : T(key);
+      info->lpszText = hint_.data();
+      info->hinst = nullptr;
+    }
+  }
+  return 0;
+}
+
+bool TframePScript::OnEditorKey(WPARAM key) {
+  const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (key == VK_F9 && !control) {
+    btnCompileClick(true);
+    return true;
+  }
+  if (key == VK_F2 && control) {
+    Stop();
+    return true;
+  }
+  if (control && key == 'S') {
+    btnSaveClick();
+    return true;
+  }
+  return false;
+}
+
+LRESULT TframePScript::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_COMMAND:
+      if (lParam && reinterpret_cast<HWND>(lParam) == checkBox_ && HIWORD(wParam) != BN_CLICKED)
+        return 0;
+      if (lParam && reinterpret_cast<HWND>(lParam) != toolbar_ &&
+          reinterpret_cast<HWND>(lParam) != checkBox_)
+        return 0;  // the editor's and the pane's notifications
+      OnCommand(LOWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == hwnd()) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      dragging_ = true;
+      ::SetCapture(hwnd());
+      return 0;
+    case WM_MOUSEMOVE:
+      if (dragging_) {
+        RECT client{};
+        ::GetClientRect(hwnd(), &client);
+        outputHeight_ = client.bottom - GET_Y_LPARAM(lParam) - kSplitterHeight / 2;
+        Layout();
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (dragging_) {
+        dragging_ = false;
+        if (message == WM_LBUTTONUP) ::ReleaseCapture();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return Default(message, wParam, lParam);
+}
+
+LRESULT CALLBACK TframePScript::HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR self) {
+  if (message == WM_SIZE) {
+    auto* frame = reinterpret_cast<TframePScript*>(self);
+    ::MoveWindow(frame->hwnd(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+  }
+  return ::DefSubclassProc(host, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TframePScript::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR self) {
+  if (message == WM_KEYDOWN && reinterpret_cast<TframePScript*>(self)->OnEditorKey(wParam))
+    return 0;
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The tool bar hands its check box's clicks on to the frame.
+LRESULT CALLBACK TframePScript::ToolBarProc(HWND toolbar, UINT message, WPARAM wParam,
+                                            LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+  if (message == WM_COMMAND &&
+      reinterpret_cast<HWND>(lParam) == reinterpret_cast<TframePScript*>(self)->checkBox_)
+    return ::SendMessageW(reinterpret_cast<TframePScript*>(self)->hwnd(), message, wParam, lParam);
+  return ::DefSubclassProc(toolbar, message, wParam, lParam);
+}
+
+}  // namespace quilbo::script
