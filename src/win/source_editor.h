@@ -39,7 +39,7 @@ class SourceEditor {
 
   // Puts the caret at the line and column (both from 1) and scrolls it into view.
   void GoToLineColumn(int line, int column);
-  // The caret's line and column, from 1.
+  // The caret's column (x) and line (y), both from 1.
   POINT CaretLineColumn() const;
 
   bool Modified() const;
