@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cli/action_commands.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
@@ -18,9 +19,13 @@ namespace {
 constexpr char kUsage[] =
     "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
     "commands:\n"
+    "  act ACTION HANDLE  close, closecontrol, hide, show, toggle-enabled, topmost\n"
+    "                   or flash; close ends the window's process when the window\n"
+    "                   does not close within a second\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
+    "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
     "                   a header of column captions, trees indented two spaces per\n"
@@ -29,8 +34,11 @@ constexpr char kUsage[] =
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
+    "  settext HANDLE TEXT  sets a window's text\n"
+    "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
-    "                   --columns: a header line and class, text, handle columns\n"
+    "                   --columns: a header line and class, text, handle columns;\n"
+    "                   --html FILE: the tree as an HTML document in FILE\n"
     "  version          the program's file version and the Windows version\n"
     "  windows          the top-level window list; --invisible: the hidden ones\n"
     "options:\n"
@@ -68,11 +76,15 @@ int wmain(int argc, wchar_t** argv) {
     args.erase(args.begin());
     using Command = int (*)(const Arguments&, bool);
     static const std::map<std::string, Command> commands = {
+        {"act", &Act},
         {"gencode", &GenerateCode},
         {"inspect", &Inspect},
+        {"kill", &Kill},
         {"path", &Path},
         {"read", &Read},
         {"run", &RunScript},
+        {"settext", &SetText},
+        {"sysinfo", &SystemInfo},
         {"tree", &Tree},
         {"version", &Version},
         {"windows", &Windows},

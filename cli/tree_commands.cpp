@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cli/output.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
+#include "portable/list_export.h"
 #include "portable/texts/texts.h"
 #include "portable/window_tree.h"
 #include "win/unicode.h"
@@ -21,13 +23,16 @@ struct TreeArguments {
   std::optional<WindowHandle> handle;
   std::string handleText;
   bool columns = false;
+  std::string htmlFile;  // --html FILE: the tree's HTML document goes there
 };
 
 // Accepts the flag and at most one handle; false on anything else.
 bool ParseTreeArguments(const Arguments& args, TreeArguments& parsed) {
-  for (const std::string& arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     unsigned long value = 0;
     if (arg == "--columns") parsed.columns = true;
+    else if (arg == "--html" && i + 1 < args.size() && parsed.htmlFile.empty()) parsed.htmlFile = args[++i];
     else if (!parsed.handle && ParseHandle(arg, value)) {
       parsed.handle = static_cast<WindowHandle>(value);
       parsed.handleText = arg;
@@ -53,19 +58,32 @@ nlohmann::ordered_json NodeJson(const WindowTree& tree, int node) {
   return o;
 }
 
-void PrintTree(const WindowTree& tree, bool json, bool columns, bool singleNode) {
+// The main window's tree indents each level by this many pixels.
+constexpr int kTreeIndentPixels = 18;
+
+std::array<std::string, 3> ColumnCaptions() {
+  return {texts::kMainWindow.Text("IDS_174"), texts::kMainWindow.Text("IDS_175"),
+          texts::kMainWindow.Text("IDS_176")};
+}
+
+// Prints the tree, or writes its HTML document when a file is named. False
+// when the file cannot be written.
+bool PrintTree(const WindowTree& tree, bool json, const TreeArguments& parsed, bool singleNode) {
+  if (!parsed.htmlFile.empty()) {
+    const TreeTable table = WindowTreeTable(tree, parsed.columns, ColumnCaptions());
+    if (SaveTextToFile(parsed.htmlFile, TreeTableToHtml(table, kTreeIndentPixels))) return true;
+    Err("quilbo-cli: cannot write " + parsed.htmlFile + "\n");
+    return false;
+  }
   if (json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (int top = tree.FirstTopLevel(); top != kNoNode; top = tree.Node(top).NextSibling)
       out.push_back(NodeJson(tree, top));
     Out((singleNode && out.size() == 1 ? out[0] : out).dump(2) + "\n");
-    return;
+    return true;
   }
-  TreeTextColumns header;
-  header.show = columns;
-  const char* keys[] = {"IDS_174", "IDS_175", "IDS_176"};
-  for (int i = 0; i < 3; ++i) header.captions[i] = texts::kMainWindow.Text(keys[i]);
-  Out(TreeText(tree, '\t', header));
+  Out(TreeTableToText(WindowTreeTable(tree, parsed.columns, ColumnCaptions()), '\t'));
+  return true;
 }
 
 bool IsGone(WindowHandle handle, const std::string& arg) {
@@ -79,7 +97,7 @@ bool IsGone(WindowHandle handle, const std::string& arg) {
 int Tree(const Arguments& args, bool json) {
   TreeArguments parsed;
   if (!ParseTreeArguments(args, parsed)) {
-    Err("usage: quilbo-cli tree [HANDLE] [--columns] [--json]\n");
+    Err("usage: quilbo-cli tree [HANDLE] [--columns] [--json | --html FILE]\n");
     return 1;
   }
   Win32WindowSource source;
@@ -90,22 +108,20 @@ int Tree(const Arguments& args, bool json) {
   } else {
     BuildWindowTree(tree, source, DesktopWindowHandle(), true, Settings());
   }
-  PrintTree(tree, json, parsed.columns, parsed.handle.has_value());
-  return 0;
+  return PrintTree(tree, json, parsed, parsed.handle.has_value()) ? 0 : 1;
 }
 
 int Path(const Arguments& args, bool json) {
   TreeArguments parsed;
   if (!ParseTreeArguments(args, parsed) || !parsed.handle) {
-    Err("usage: quilbo-cli path HANDLE [--columns] [--json]\n");
+    Err("usage: quilbo-cli path HANDLE [--columns] [--json | --html FILE]\n");
     return 1;
   }
   if (IsGone(*parsed.handle, parsed.handleText)) return 2;
   Win32WindowSource source;
   WindowTree tree;
   ShowWindowPath(tree, source, *parsed.handle, Settings());
-  PrintTree(tree, json, parsed.columns, true);
-  return 0;
+  return PrintTree(tree, json, parsed, true) ? 0 : 1;
 }
 
 int Windows(const Arguments& args, bool json) {

@@ -4,8 +4,8 @@
 
 namespace quilbo::cli {
 
-int Tree(const Arguments& args, bool json);     // tree [HANDLE] [--columns]
-int Path(const Arguments& args, bool json);     // path HANDLE [--columns]
+int Tree(const Arguments& args, bool json);     // tree [HANDLE] [--columns] [--html FILE]
+int Path(const Arguments& args, bool json);     // path HANDLE [--columns] [--html FILE]
 int Windows(const Arguments& args, bool json);  // windows [--invisible]
 
 }  // namespace quilbo::cli

@@ -68,6 +68,13 @@ bool RegistryNumber(HKEY root, const wchar_t* key, const wchar_t* name, DWORD& v
          ERROR_SUCCESS;
 }
 
+// Processor names come padded with spaces.
+std::wstring Trimmed(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
 constexpr wchar_t kCurrentVersionKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr wchar_t kBiosKey[] = L"HARDWARE\\DESCRIPTION\\System\\BIOS";
 constexpr wchar_t kSystemKey[] = L"HARDWARE\\DESCRIPTION\\System";
@@ -214,8 +221,7 @@ std::wstring CpuBrand() {
   }
   std::string brand(reinterpret_cast<const char*>(words.data()), sizeof words);
   brand.resize(brand.find('\0') == std::string::npos ? brand.size() : brand.find('\0'));
-  const size_t first = brand.find_first_not_of(' ');
-  return first == std::string::npos ? std::wstring() : win::Widen(brand.substr(first));
+  return Trimmed(win::Widen(brand));
 }
 
 struct Feature {
@@ -364,7 +370,8 @@ Members ReadCpu() {
   if (family == 0xF) family += (signature.a >> 20) & 0xFF;
   if (family >= 6) model += ((signature.a >> 16) & 0xF) << 4;
 
-  std::wstring name = RegistryText(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString");
+  std::wstring name =
+      Trimmed(RegistryText(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString"));
   if (name.empty()) name = CpuBrand();
   DWORD mhz = 0;
   const bool knownMhz = RegistryNumber(HKEY_LOCAL_MACHINE, kProcessorKey, L"~MHz", mhz) && mhz != 0;
@@ -741,17 +748,17 @@ Members ReadOs() {
   };
   BOOL wow64 = FALSE;
   ::IsWow64Process(::GetCurrentProcess(), &wow64);
-  std::wstring servicePack = win::Widen(v.servicePack);
-  const size_t first = servicePack.find_first_not_of(L' ');
-  servicePack = first == std::wstring::npos ? L"" : servicePack.substr(first);
+  const std::wstring versionName = win::Widen(GetOSVersionName().name);
+  std::wstring productName = current(L"ProductName");
+  if (productName.empty()) productName = versionName;
   return {
-      Value(L"ProductName", current(L"ProductName")),
-      Value(L"VersionName", win::Widen(GetOSVersionName().name)),
+      Value(L"ProductName", productName),
+      Value(L"VersionName", versionName),
       Value(L"Version", std::to_wstring(v.major) + L"." + std::to_wstring(v.minor)),
       NumberEntry(L"MajorVersion", v.major),
       NumberEntry(L"MinorVersion", v.minor),
       NumberEntry(L"Build", v.build),
-      Value(L"ServicePack", servicePack),
+      Value(L"ServicePack", Trimmed(win::Widen(v.servicePack))),
       Value(L"Platform", v.platform == OsPlatform::WinNT   ? L"Windows NT"
                          : v.platform == OsPlatform::Win9x ? L"Windows 9x"
                                                            : L"Other"),

@@ -32,18 +32,6 @@ std::string Caption(HWND h) {
   return ClassOf(h) + (text.empty() ? "" : " \"" + text + "\"") + " | " + H(h);
 }
 
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t end = out.find("\r\n", pos);
-    if (end == std::string::npos) end = out.size();
-    lines.push_back(out.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
 struct Walked {
   HWND window;
   int level;
@@ -62,8 +50,9 @@ class CliTree : public test::SharedFixtureTest<CliTree> {
 TEST_F(CliTree, PathOfTheOkButtonIsTheChainOutermostFirst) {
   auto run = RunProgram(Cli(), L"path " + WH(W("dialog_ok")));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{Caption(W("main")), "\t" + Caption(W("dialog")),
-                                                      "\t\t" + Caption(W("dialog_ok"))}));
+  EXPECT_EQ(test::CrLfLines(run.out),
+            (std::vector<std::string>{Caption(W("main")), "\t" + Caption(W("dialog")),
+                                      "\t\t" + Caption(W("dialog_ok"))}));
 
   auto json = RunProgram(Cli(), L"path " + WH(W("dialog_ok")) + L" --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
@@ -92,11 +81,11 @@ TEST_F(CliTree, TreeOfAWindowInTextColumnsAndJson) {
   std::vector<std::string> want{"Class Name: \"QuilboFixtureMain\" | Title: \"Quilbo Fixture\" | Handle: " +
                                 H(W("main"))};
   for (const Walked& w : walked) want.push_back(std::string(w.level, '\t') + Caption(w.window));
-  EXPECT_EQ(Lines(text.out), want);
+  EXPECT_EQ(test::CrLfLines(text.out), want);
 
   auto columns = RunProgram(Cli(), L"tree " + WH(W("main")) + L" --columns");
   ASSERT_EQ(columns.exitCode, 0u) << columns.err;
-  std::vector<std::string> lines = Lines(columns.out);
+  std::vector<std::string> lines = test::CrLfLines(columns.out);
   ASSERT_EQ(lines.size(), walked.size() + 2);
   EXPECT_EQ(lines[0], "Classname" + std::string(deepest + 1, '\t') + "Text / Title\tHandle");
   for (size_t i = 0; i < walked.size(); ++i) {
@@ -131,7 +120,7 @@ TEST_F(CliTree, RootTextFollowsTheLanguage) {
 TEST_F(CliTree, WholeDesktopTreeAndJson) {
   auto run = RunProgram(Cli(), L"tree");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  const std::vector<std::string> lines = Lines(run.out);
+  const std::vector<std::string> lines = test::CrLfLines(run.out);
   auto has = [&lines](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
@@ -172,7 +161,7 @@ TEST_F(CliTree, WindowListRows) {
       {row("Owned Window", "QuilboFixtureOwned", W("owned")), false, false},
   };
   auto contains = [](const std::string& out, const std::string& line) {
-    const std::vector<std::string> lines = Lines(out);
+    const std::vector<std::string> lines = test::CrLfLines(out);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
   for (const Case& c : cases) {

@@ -171,6 +171,18 @@ RunResult RunProgram(const std::wstring& exe, const std::wstring& arguments, DWO
   return result;
 }
 
+std::vector<std::string> CrLfLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find("\r\n", pos);
+    if (end == std::string::npos) end = out.size();
+    lines.push_back(out.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
                                DWORD* processId) {
   STARTUPINFOW si{};

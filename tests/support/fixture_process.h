@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "win/handles.h"
 
@@ -65,6 +66,9 @@ struct RunResult {
 // Runs a program to its end (or kills it after timeoutMs) and collects what it wrote.
 RunResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
                      DWORD timeoutMs = 30000);
+
+// A program's output split at CR LF (a last line without one counts too).
+std::vector<std::string> CrLfLines(const std::string& out);
 
 // Starts a program without waiting; the handle ends it.
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
