@@ -27,7 +27,9 @@ constexpr int kMinPaneHeight = 20;
 constexpr int kCheckBoxWidth = 96;
 constexpr UINT_PTR kSubclassId = 0x5C41;
 
-std::unique_ptr<TframePScript> gFrame;
+// Lives until the process ends and is never destroyed: at exit its windows are
+// gone already, and the language switch's list may be too.
+TframePScript* gFrame = nullptr;
 FrameDialogs gDialogs;
 
 std::wstring T(const char* key) { return win::Widen(texts::kScriptEditor.Text(key)); }
@@ -97,7 +99,7 @@ bool IsValidUtf8(const std::string& bytes) {
 
 TframePScript& TframePScript::framePScript(HWND host, FrameCommands commands) {
   if (!gFrame) {
-    gFrame.reset(new TframePScript());
+    gFrame = new TframePScript();
     gFrame->commands_ = std::move(commands);
     gFrame->Create(host);
   } else {
@@ -106,7 +108,7 @@ TframePScript& TframePScript::framePScript(HWND host, FrameCommands commands) {
   return *gFrame;
 }
 
-TframePScript* TframePScript::Existing() { return gFrame.get(); }
+TframePScript* TframePScript::Existing() { return gFrame; }
 
 void TframePScript::SetDialogsForTests(FrameDialogs dialogs) { gDialogs = std::move(dialogs); }
 
