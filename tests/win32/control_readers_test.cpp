@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <thread>
 
 #include "core/window_data.h"
 #include "portable/texts/texts.h"
 #include "readers/control_readers.h"
+#include "readers/control_text_opener.h"
 #include "readers/process_memory.h"
 #include "support/fixture_process.h"
 #include "win/unicode.h"
@@ -270,6 +272,85 @@ TEST(ControlReadersOnADyingTarget, ClearErrorAndWeKeepRunning) {
   EXPECT_EQ(error, texts::kControlReaders.Text("strTARGET_GONE"));
   // And the next read of a window that is gone says the same without a hang.
   EXPECT_THROW(ReadListViewContents(list), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace quilbo::readers
+
+namespace quilbo::readers {
+namespace {
+
+// A viewer that notes what an opener asked of it.
+class RecordingViewer {
+ public:
+  void SetList(const ListContent& content) { list = content; }
+  void SetText(const std::wstring& value) { text = value; }
+  void SetHighlighter(viewer::Highlighter value) { highlighter = value; }
+  void SetTree(const TreeContent& content) { tree = content; }
+  void SetCaption(const std::wstring& value) { caption = value; }
+  void SetStatus(const std::wstring& value) { status = value; }
+  void Open(viewer::ViewerPage value, bool isModal) {
+    page = value;
+    modal = isModal;
+  }
+
+  std::optional<ListContent> list;
+  std::optional<TreeContent> tree;
+  std::optional<std::wstring> text, caption, status;
+  std::optional<viewer::Highlighter> highlighter;
+  std::optional<viewer::ViewerPage> page;
+  bool modal = false;
+};
+
+class ControlTextOpener : public test::SharedFixtureTest<ControlTextOpener> {};
+
+TEST_F(ControlTextOpener, AutomaticRecognitionFillsThePageCaptionAndCount) {
+  RecordingViewer viewer;
+  OpenControlText(viewer, ReadControl(W("listview_report"), ReadAs::Auto, L"SysListView32"),
+                  L"SysListView32");
+  EXPECT_EQ(viewer.caption, L"Control Text - SysListView32");
+  EXPECT_EQ(viewer.page, viewer::ViewerPage::List);
+  EXPECT_TRUE(viewer.modal);
+  EXPECT_EQ(viewer.status, L"5");
+  ASSERT_TRUE(viewer.list);
+  EXPECT_EQ(viewer.list->Columns.at(0).Width, 200);  // whatever the foreign width
+  EXPECT_EQ(viewer.list->Columns.at(1).Width, 60);
+  EXPECT_FALSE(viewer.text);
+
+  RecordingViewer icons;
+  OpenControlText(icons, ReadControl(W("listview_icon"), ReadAs::ListView, L""), L"");
+  EXPECT_FALSE(icons.caption);
+  ASSERT_EQ(icons.list->Columns.size(), 1u);
+  EXPECT_EQ(icons.list->Columns[0].Width, 200);
+
+  RecordingViewer tree;
+  OpenControlText(tree, ReadControl(W("treeview"), ReadAs::TreeView, L""), L"");
+  EXPECT_EQ(tree.page, viewer::ViewerPage::Tree);
+  EXPECT_EQ(tree.status, std::to_wstring(SendMessageW(W("treeview"), TVM_GETVISIBLECOUNT, 0, 0)));
+}
+
+TEST_F(ControlTextOpener, TextPagesAndWhatTheyLeaveAlone) {
+  RecordingViewer memo;
+  OpenControlText(memo, ReadControl(W("edit_multi"), ReadAs::Text, L"Edit"), L"");
+  EXPECT_EQ(memo.text, L"line one\r\nline two\r\nline three");
+  EXPECT_EQ(memo.status, L"3");
+  EXPECT_EQ(memo.page, viewer::ViewerPage::Text);
+  EXPECT_FALSE(memo.highlighter);  // only browser and word-processor reads change it
+
+  RecordingViewer bar;
+  OpenControlText(bar, ReadControl(W("statusbar_parts"), ReadAs::Auto, L"msctls_statusbar32"),
+                  L"msctls_statusbar32");
+  EXPECT_EQ(bar.text, L"part one\r\npart two\r\npart three");
+  EXPECT_FALSE(bar.status);  // the status panel keeps its text
+
+  // No browser object answers a window that only has the browser's class name:
+  // the text page keeps what it showed, now with HTML colouring.
+  RecordingViewer browser;
+  OpenControlText(browser, ReadControl(W("static_text"), ReadAs::Auto, L"Internet Explorer_Server"),
+                  L"Internet Explorer_Server");
+  EXPECT_EQ(browser.highlighter, viewer::Highlighter::Html);
+  EXPECT_FALSE(browser.text);
+  EXPECT_EQ(browser.page, viewer::ViewerPage::Text);
 }
 
 }  // namespace
