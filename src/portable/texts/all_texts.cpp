@@ -9,6 +9,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kObjectInspector,
       &texts::kScriptEditor,
       &texts::kControlReaders,
+      &texts::kContentViewer,
   };
   return tables;
 }
