@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -119,6 +120,111 @@ TEST_F(CliRead, BadUsageAndGoneWindows) {
   test::RunResult gone = RunProgram(test::BinDir() + L"\\quilbo-cli.exe", L"read 4000000000");
   EXPECT_EQ(gone.exitCode, 2u);
   EXPECT_NE(gone.err.find("no window"), std::string::npos) << gone.err;
+}
+
+}  // namespace
+}  // namespace quilbo
+
+namespace quilbo {
+namespace {
+
+// A program nobody here wrote: Wine's registry editor, opened on a key of ours
+// (it starts on the key it last showed), read through quilbo-cli and compared
+// with what it shows.
+class CliReadRegedit : public ::testing::Test {
+ protected:
+  static constexpr wchar_t kKey[] = L"Software\\QuilboReaderTest";
+  static constexpr wchar_t kRegeditKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit";
+
+  void SetUp() override {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::wstring one = L"one";
+    const DWORD number = 42;
+    RegSetValueExW(key, L"alpha", 0, REG_SZ, reinterpret_cast<const BYTE*>(one.c_str()),
+                   static_cast<DWORD>((one.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(key, L"number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                   sizeof(number));
+    RegCloseKey(key);
+    const std::wstring last = std::wstring(L"HKEY_CURRENT_USER\\") + kKey;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRegeditKey, L"LastKey", REG_SZ, last.c_str(),
+                              static_cast<DWORD>((last.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    if (regedit_) TerminateProcess(regedit_.get(), 0);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kKey);
+  }
+
+  win::UniqueHandle regedit_;
+};
+
+struct FindContext {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindRegedit(HWND window, LPARAM lParam) {
+  auto* context = reinterpret_cast<FindContext*>(lParam);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (processId != context->processId || std::wstring(name) != L"RegEdit_RegEdit") return TRUE;
+  context->found = window;
+  return FALSE;
+}
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  for (HWND child = FindWindowExW(parent, nullptr, nullptr, nullptr); child;
+       child = FindWindowExW(parent, child, nullptr, nullptr)) {
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (std::wstring(name) == className) return child;
+    if (HWND deeper = FindDescendant(child, className)) return deeper;
+  }
+  return nullptr;
+}
+
+TEST_F(CliReadRegedit, ListAndTreeAsTheEditorShowsThem) {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  DWORD processId = 0;
+  regedit_ = test::StartProgram(std::wstring(windows) + L"\\regedit.exe", L"", &processId);
+  FindContext context{processId, nullptr};
+  HWND list = nullptr;
+  HWND tree = nullptr;
+  for (int attempt = 0; attempt < 100 && !(list && ListView_GetItemCount(list) >= 3); ++attempt) {
+    Sleep(100);
+    if (!context.found) EnumWindows(FindRegedit, reinterpret_cast<LPARAM>(&context));
+    if (context.found) {
+      list = FindDescendant(context.found, L"SysListView32");
+      tree = FindDescendant(context.found, L"SysTreeView32");
+    }
+  }
+  ASSERT_TRUE(list && tree) << "regedit did not show its list";
+  auto read = [](HWND window) {
+    return RunProgram(test::BinDir() + L"\\quilbo-cli.exe",
+                      L"read " + std::to_wstring(HandleValue(window)));
+  };
+  // The editor's rows come from its text callbacks: what the reader gets is
+  // what it paints.
+  test::RunResult rows = read(list);
+  ASSERT_EQ(rows.exitCode, 0u) << rows.err;
+  EXPECT_EQ(Lines(rows.out),
+            (TextLines{"Name\tType\tData", "(Default)\tREG_SZ\t(value not set)",
+                       "alpha\tREG_SZ\tone", "number\tREG_DWORD\t0x0000002a (42)"}));
+  test::RunResult nodes = read(tree);
+  ASSERT_EQ(nodes.exitCode, 0u) << nodes.err;
+  TextLines lines = Lines(nodes.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "My Computer");
+  for (const char* expected :
+       {"  HKEY_CURRENT_USER", "    Software", "      QuilboReaderTest", "  HKEY_LOCAL_MACHINE"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 
 }  // namespace
