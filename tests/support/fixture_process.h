@@ -70,6 +70,9 @@ RunResult RunProgram(const std::wstring& exe, const std::wstring& arguments,
 // A program's output split at CR LF (a last line without one counts too).
 std::vector<std::string> CrLfLines(const std::string& out);
 
+// The clipboard's Unicode text; empty when there is none.
+std::wstring ClipboardText();
+
 // Starts a program without waiting; the handle ends it.
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
                                DWORD* processId = nullptr);

@@ -29,26 +29,10 @@ std::string FileBytes(const std::filesystem::path& path) {
   return out.str();
 }
 
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
+// Every line ends in CR LF.
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
-  return lines;
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  return test::CrLfLines(text);
 }
 
 class MainWindowExport : public ::testing::Test {
@@ -134,7 +118,7 @@ TEST_F(MainWindowExport, TheTreeIsSavedByTheNamesExtension) {
 TEST_F(MainWindowExport, CopyOfTheTreeIndentsBySpaces) {
   ShowOwnTree();
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
-  auto lines = Lines(win::Narrow(ClipboardText()));
+  auto lines = Lines(win::Narrow(test::ClipboardText()));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0][0], ' ');
   EXPECT_EQ(lines[1].rfind(" Edit", 0), 0u) << lines[1];
@@ -150,7 +134,7 @@ TEST_F(MainWindowExport, TheGeneralListIsSavedAndCopiedAsTabSeparatedRows) {
   window_.SaveViewToFile((dir_ / "list.txt").wstring());
   EXPECT_EQ(FileBytes(dir_ / "list.txt"), expected) << "no header line";
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
-  EXPECT_EQ(win::Narrow(ClipboardText()), expected);
+  EXPECT_EQ(win::Narrow(test::ClipboardText()), expected);
 
   window_.Views()->FillGeneralList(columns, {});
   window_.SaveViewToFile((dir_ / "empty.txt").wstring());

@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
+#include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -283,29 +284,16 @@ TEST_F(MainWindow, AListCommandFillsTheGeneralListSorted) {
   }
 }
 
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
 TEST_F(MainWindow, TheWindowListMenuCopiesTheCurrentWindowsFacts) {
   HWND target = ::CreateWindowExW(0, L"STATIC", L"copy me \u00e4", WS_POPUP, 0, 0, 10, 10, nullptr,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
   window_.FCurrentHandle = target;
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::itleCaption2, 0);
-  EXPECT_EQ(ClipboardText(), L"copy me \u00e4");
+  EXPECT_EQ(test::ClipboardText(), L"copy me \u00e4");
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Klassenname2, 0);
-  EXPECT_EQ(ClipboardText(), L"Static");
+  EXPECT_EQ(test::ClipboardText(), L"Static");
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Handle2, 0);
-  EXPECT_EQ(ClipboardText(), std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target))));
+  EXPECT_EQ(test::ClipboardText(), std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target))));
   ::DestroyWindow(target);
 }
 
