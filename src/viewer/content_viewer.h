@@ -69,6 +69,34 @@ class TfrmInfo2 {
   // The system information as CR LF lines, to the file (UTF-8) or the
   // clipboard, as plain text or HTML. False when the file could not be written.
   virtual bool ExportSystemInfo(const std::wstring& fileName, bool toClipboard, bool asHtml) = 0;
+
+  // Run when the viewer shows: the main window switches its hourglass off.
+  virtual void SetHourglassOff(std::function<void()> hourglassOff) = 0;
+
+  // The tool bar's commands. Save asks for the name, then writes what
+  // SaveToFile writes; filterIndex counts the page's filter entries from 1.
+  virtual void ToolButton3Click() = 0;
+  virtual bool SaveToFile(const std::wstring& fileName, int filterIndex) = 0;
+  virtual void tlbCopyClick() = 0;
+  virtual void btnCropImageClick() = 0;
+  virtual void SetCropColour(COLORREF colour) = 0;
+
+  // What the viewer shows, for the openers' checks and the tests.
+  virtual ViewerPage ActivePage() const = 0;
+  virtual HWND PageControl(ViewerPage page) const = 0;  // the page's main control
+  virtual HBITMAP Image() const = 0;                    // the image page's picture
+  virtual HWND ToolBar() const = 0;
+  virtual HWND OptionsPanel() const = 0;
+  virtual HWND StatusBar() const = 0;
+  virtual bool CropEnabled() const = 0;
+  // A page's own caption ("System Informationen" for the system information).
+  virtual std::wstring PageCaption(ViewerPage page) const = 0;
 };
+
+// The tool bar's command IDs.
+inline constexpr int kViewerCloseCommand = 101;
+inline constexpr int kViewerCopyCommand = 102;
+inline constexpr int kViewerSaveCommand = 103;
+inline constexpr int kViewerCropCommand = 104;
 
 }  // namespace quilbo::viewer
