@@ -43,7 +43,7 @@ constexpr MenuRow kRows[] = {
     {0, "ools1", 0, kPopup, nullptr, nullptr},
     {1, "tlbGenCode", tlbGenCode, kLater, "Ctrl+G", nullptr},
     {1, "ColorPicker1", ColorPicker1, kLater, nullptr, nullptr},
-    {1, "SystemInformationSpy1", SystemInformationSpy1, kLater, nullptr, nullptr},
+    {1, "SystemInformationSpy1", SystemInformationSpy1, 0, nullptr, nullptr},
 
     {0, "Aktionen1", 0, kPopup, nullptr, nullptr},
     {1, "MenFensterSchliessen", MenFensterSchliessen, kDisabled, nullptr, nullptr},

@@ -527,6 +527,7 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case Deutsch1: win::SwitchLanguage(Language::German); break;
     case English1: win::SwitchLanguage(Language::English); break;
     case Beenden1: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
+    case SystemInformationSpy1: SystemInformationSpy1Click(); break;
     case ObjektInfos1: ToggleInspector(); break;
     case tbShowObjInsp:
       if (inspector_ && inspector_->hwnd()) {

@@ -93,6 +93,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
 
   // "Prozess beenden": ends every process with the selected row's file name.
   void Prozessbeenden1Click();
+
+  // The content viewer's openers (main_window_viewer.cpp): the system
+  // information, modal; a text in the editor page, modeless.
+  void SystemInformationSpy1Click();
+  void ViewTextInViewer(const std::wstring& caption, const std::wstring& text);
   // Refills the process list after a process was ended (set by the list's filler).
   std::function<void()> refreshProcessList;
 

@@ -29,6 +29,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   TfrmOI::Host host;
   host.mainWindow = mainWindow.hwnd();
   host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.FCurrentHandle = h; };
+  host.viewText = [&mainWindow](const std::wstring& caption, const std::wstring& text) {
+    mainWindow.ViewTextInViewer(caption, text);
+  };
   inspector.Create(host);
   mainWindow.SetInspector(&inspector);
 
