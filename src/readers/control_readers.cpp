@@ -12,6 +12,7 @@
 #include "portable/remote_structures.h"
 #include "portable/texts/texts.h"
 #include "readers/process_memory.h"
+#include "readers/word_document.h"
 #include "win/unicode.h"
 
 namespace quilbo::readers {
@@ -38,16 +39,23 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 
 LPARAM Remote(uint64_t address) { return static_cast<LPARAM>(address); }
 
+// How much the list-view reader reserves for one batch of rows.
+constexpr size_t kListViewBatchBytes = 64 * 1024;
+
 // A structure in the other process followed by its own text buffer, so the
 // control's answer (structure and text) comes back in one read. The structure
 // is written only when it differs from what the target holds.
 class RemoteTextBlock {
  public:
+  static uint32_t SlotSize(const StructureLayout& layout) {
+    return layout.Size + kCellTextMax * sizeof(wchar_t);
+  }
+
   RemoteTextBlock(TProcessMemMgr& memory, const StructureLayout& layout)
-      : memory_(memory),
-        layout_(layout),
-        address_(memory.AllocMem(layout.Size + kCellTextMax * sizeof(wchar_t))),
-        textAddress_(address_ + layout.Size) {}
+      : RemoteTextBlock(memory, layout, memory.AllocMem(SlotSize(layout))) {}
+  // A slot inside a region the caller reserved.
+  RemoteTextBlock(TProcessMemMgr& memory, const StructureLayout& layout, uint64_t address)
+      : memory_(memory), layout_(layout), address_(address), textAddress_(address_ + layout.Size) {}
 
   uint64_t Address() const { return address_; }
 
@@ -63,18 +71,23 @@ class RemoteTextBlock {
   // The text the control put where the structure points, after it answered
   // with `reported` characters (a hint: the read checks for the terminator).
   std::wstring Text(LRESULT reported) {
-    const size_t hinted = static_cast<size_t>(std::clamp<LRESULT>(reported, 0, kCellTextMax - 1));
-    std::vector<uint8_t> answer(layout_.Size + (hinted + 1) * sizeof(wchar_t));
+    std::vector<uint8_t> answer(layout_.Size + (Hinted(reported) + 1) * sizeof(wchar_t));
     memory_.Read(address_, answer.data(), answer.size());
-    const uint64_t pointer = TextPointerOf(layout_, answer.data());
+    return TextFrom(answer.data(), reported);
+  }
+
+  // The same from a copy of the slot read together with others; `slot` holds
+  // the structure and at least `reported` + 1 characters after it.
+  std::wstring TextFrom(const uint8_t* slot, LRESULT reported) {
+    const uint64_t pointer = TextPointerOf(layout_, slot);
     if (pointer != textAddress_) {
       // The control pointed the structure at text of its own: follow it, and
       // put our buffer back before the next question.
       written_.clear();
       return pointer == 0 ? std::wstring() : Cut(memory_.ReadWideStr(pointer));
     }
-    std::wstring text(hinted + 1, L'\0');
-    std::memcpy(text.data(), answer.data() + layout_.Size, text.size() * sizeof(wchar_t));
+    std::wstring text(Hinted(reported) + 1, L'\0');
+    std::memcpy(text.data(), slot + layout_.Size, text.size() * sizeof(wchar_t));
     const size_t end = text.find(L'\0');
     if (end != std::wstring::npos) return text.substr(0, end);
     // The count fell short of the text: take the whole buffer.
@@ -84,6 +97,9 @@ class RemoteTextBlock {
   }
 
  private:
+  static size_t Hinted(LRESULT reported) {
+    return static_cast<size_t>(std::clamp<LRESULT>(reported, 0, kCellTextMax - 1));
+  }
   static std::wstring Cut(std::wstring text) {
     if (text.size() > kCellTextMax - 1) text.resize(kCellTextMax - 1);
     return text;
@@ -256,25 +272,45 @@ ListContent ReadListViewContents(HWND window, int* itemCount) {
   // a message per row to learn the next index.
   const LRESULT count = Ask(window, LVM_GETITEMCOUNT, 0, 0, memory.get());
   const size_t cells = std::max<size_t>(content.Columns.size(), 1);
-  // One item structure per column, each written once: a cell then costs one
-  // message and one read.
-  std::vector<RemoteTextBlock> blocks;
-  blocks.reserve(cells);
-  for (size_t column = 0; column < cells; ++column) {
-    blocks.emplace_back(*memory, ListViewItemLayout(memory->Bitness()));
-  }
+  // One slot (item structure and text buffer) per cell of a batch of rows,
+  // side by side in one region: each structure is written once for the whole
+  // read, a cell costs one message, and a batch's answers come back in one read.
+  const StructureLayout& layout = ListViewItemLayout(memory->Bitness());
+  const size_t slotSize = RemoteTextBlock::SlotSize(layout);
+  const size_t batchRows = std::clamp<size_t>(kListViewBatchBytes / (slotSize * cells), 1, 64);
+  const uint64_t region = memory->AllocMem(static_cast<uint32_t>(batchRows * cells * slotSize));
+  std::vector<RemoteTextBlock> slots;
+  slots.reserve(batchRows * cells);
+  for (size_t slot = 0; slot < batchRows * cells; ++slot)
+    slots.emplace_back(*memory, layout, region + slot * slotSize);
+  std::vector<uint8_t> answers;
+  std::vector<LRESULT> lengths(batchRows * cells);
   content.Rows.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
-  for (LRESULT row = 0; row < count; ++row) {
-    std::vector<std::string> texts;
-    texts.reserve(cells);
-    for (size_t column = 0; column < cells; ++column) {
-      RemoteTextBlock& block = blocks[column];
-      block.Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(column)});
-      const LRESULT length =
-          Ask(window, LVM_GETITEMTEXTW, row, Remote(block.Address()), memory.get());
-      texts.push_back(win::Narrow(block.Text(length)));
+  for (LRESULT first = 0; first < count; first += static_cast<LRESULT>(batchRows)) {
+    const size_t rows = static_cast<size_t>(std::min<LRESULT>(count - first, batchRows));
+    for (size_t slot = 0; slot < rows * cells; ++slot) {
+      slots[slot].Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(slot % cells)});
+      lengths[slot] = Ask(window, LVM_GETITEMTEXTW, first + static_cast<LRESULT>(slot / cells),
+                          Remote(slots[slot].Address()), memory.get());
     }
-    content.Rows.push_back(std::move(texts));
+    // Up to the last text's terminator; the unused rest of the buffers is not copied.
+    const size_t last = rows * cells - 1;
+    const size_t used =
+        last * slotSize + layout.Size +
+        (static_cast<size_t>(std::clamp<LRESULT>(lengths[last], 0, kCellTextMax - 1)) + 1) *
+            sizeof(wchar_t);
+    answers.resize(rows * cells * slotSize);
+    memory->Read(region, answers.data(), used);
+    for (size_t row = 0; row < rows; ++row) {
+      std::vector<std::string> texts;
+      texts.reserve(cells);
+      for (size_t column = 0; column < cells; ++column) {
+        const size_t slot = row * cells + column;
+        texts.push_back(
+            win::Narrow(slots[slot].TextFrom(answers.data() + slot * slotSize, lengths[slot])));
+      }
+      content.Rows.push_back(std::move(texts));
+    }
   }
   if (itemCount) *itemCount = static_cast<int>(count);
   return content;
@@ -378,11 +414,12 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       return content;
     }
     case ControlReader::RichText: {
+      const WordRtf rtf = ReadWordRtf();
       ControlContent content;
       content.Kind = "text";
       content.Highlighting = TextHighlighting::Off;
-      content.Text = std::wstring();
-      content.Notice = win::Widen(texts::kControlReaders.Text("strRTF_ERROR"));
+      content.Text = win::FromAnsi(rtf.Rtf);
+      if (rtf.Failed) content.Notice = win::Widen(texts::kControlReaders.Text("strRTF_ERROR"));
       return content;
     }
     case ControlReader::Text:

@@ -4,8 +4,11 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <oleauto.h>
+#include <shlobj.h>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -14,7 +17,9 @@
 #include "readers/control_readers.h"
 #include "readers/control_text_opener.h"
 #include "readers/process_memory.h"
+#include "readers/word_document.h"
 #include "support/fixture_process.h"
+#include "win/com.h"
 #include "win/unicode.h"
 
 namespace quilbo::readers {
@@ -351,6 +356,104 @@ TEST_F(ControlTextOpener, TextPagesAndWhatTheyLeaveAlone) {
   EXPECT_EQ(browser.highlighter, viewer::Highlighter::Html);
   EXPECT_FALSE(browser.text);
   EXPECT_EQ(browser.page, viewer::ViewerPage::Text);
+}
+
+}  // namespace
+}  // namespace quilbo::readers
+
+namespace quilbo::readers {
+namespace {
+
+// A running word processor of our own: the application object answers the
+// application interface and hands itself out as its ActiveDocument, which
+// offers its text as "Rich Text Format".
+class FakeWord : public IDispatch, public IDataObject {
+ public:
+  static constexpr GUID kApplication = {
+      0x00020970, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  explicit FakeWord(std::string rtf) : rtf_(std::move(rtf)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kApplication)
+      *out = static_cast<IDispatch*>(this);
+    else if (iid == IID_IDataObject)
+      *out = static_cast<IDataObject*>(this);
+    else
+      return *out = nullptr, E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
+    if (count != 1 || std::wstring(names[0]) != L"ActiveDocument") return DISP_E_UNKNOWNNAME;
+    *ids = 7;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*,
+                                   VARIANT* result, EXCEPINFO*, UINT*) override {
+    if (id != 7 || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+    result->vt = VT_DISPATCH;
+    result->pdispVal = this;
+    AddRef();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (format->cfFormat != RichText()) return DV_E_FORMATETC;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, rtf_.size() + 1);
+    std::memcpy(GlobalLock(block), rtf_.c_str(), rtf_.size() + 1);
+    GlobalUnlock(block);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    // Plain text first: the reader must pick the rich text by its name.
+    FORMATETC formats[] = {{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                           {RichText(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
+    return SHCreateStdEnumFmtEtc(2, formats, out);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+
+ private:
+  static CLIPFORMAT RichText() {
+    return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"Rich Text Format"));
+  }
+  std::string rtf_;
+  ULONG references_ = 1;
+};
+
+TEST(WordDocument, NoRunningWordProcessorFailsWithAnEmptyText) {
+  ControlContent content = ReadControl(nullptr, ReadAs::Auto, L"OpusApp");
+  EXPECT_EQ(content.Text, L"");
+  EXPECT_EQ(content.Highlighting, TextHighlighting::Off);
+  EXPECT_EQ(content.Notice, L"Fehler beim Auslesen des Rtf-Textes.");
+}
+
+TEST(WordDocument, TheRunningDocumentsRichText) {
+  FakeWord word("{\\rtf1\\ansi Hello}");
+  const WordRtf rtf = ReadRtfFromWord(static_cast<IDispatch*>(&word));
+  EXPECT_FALSE(rtf.Failed);
+  EXPECT_EQ(rtf.Rtf, "{\\rtf1\\ansi Hello}");
 }
 
 }  // namespace
