@@ -41,7 +41,7 @@ constexpr MenuRow kRows[] = {
     {1, "mnuServices", mnuServices, kLater, "F9", nullptr},
 
     {0, "ools1", 0, kPopup, nullptr, nullptr},
-    {1, "tlbGenCode", tlbGenCode, kLater, "Ctrl+G", nullptr},
+    {1, "tlbGenCode", tlbGenCode, kDisabled, "Ctrl+G", nullptr},
     {1, "ColorPicker1", ColorPicker1, kLater, nullptr, nullptr},
     {1, "SystemInformationSpy1", SystemInformationSpy1, 0, nullptr, nullptr},
 

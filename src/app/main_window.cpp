@@ -584,6 +584,10 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case acTopMost:
     case tbTopMost:
       ToggleTopMost(FCurrentHandle);
+    case tlbGenCode:
+    case tbGenCode:
+      acCodeGeneratorExecute();
+      break;
       break;
     case Fensteranzeigen1:
       if (::IsWindow(FCurrentHandle)) {

@@ -67,6 +67,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // Choosing a window: every pick mode ends here.
   void SelectWindow(HWND handle);
   void UpdateCodeGeneratorState();
+  // Ctrl+G: the script that finds FCurrentHandle, shown in the viewer and run.
+  void acCodeGeneratorExecute();
   void SetRedraw(bool redraw);
   void ShowMousePosition();
   void ApplyLanguage() override;

@@ -11,6 +11,7 @@
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "inspector/object_inspector.h"
+#include "script/code_generator.h"
 #include "win/glyph_bitmaps.h"
 #include "win/unicode.h"
 
@@ -58,14 +59,20 @@ void TfrmQuilbo::ShowMousePosition() {
   ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
 }
 
-// The code generator's button and menu entry come alive with the generator;
-// until then they stay disabled whatever is chosen.
-constexpr bool kCodeGeneratorBuilt = false;
-
+// The code generator's button and menu entry follow the chosen window.
 void TfrmQuilbo::UpdateCodeGeneratorState() {
-  bool enabled = kCodeGeneratorBuilt && FCurrentHandle != nullptr;
+  bool enabled = FCurrentHandle != nullptr;
   ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbGenCode, enabled);
   ::EnableMenuItem(menu_, tlbGenCode, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void TfrmQuilbo::acCodeGeneratorExecute() {
+  script::CodeGeneratorRequest request;
+  request.mainWindow = hwnd();
+  request.currentHandle = FCurrentHandle;
+  request.treeNodeCount = views_ ? views_->Tree().Count() : 0;
+  request.regenerate = [this] { acCodeGeneratorExecute(); };
+  script::acCodeGeneratorExecute(request);
 }
 
 void TfrmQuilbo::SetRedraw(bool redraw) {

@@ -1,0 +1,110 @@
+// Ctrl+G in the main window, built in this process: the script for the chosen
+// window appears in the viewer's script editor and finds that window at once;
+// the GetDlgItem box asks (answered here) and regenerates.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "core/window_system.h"
+#include "script/script_editor_frame.h"
+#include "support/fixture_process.h"
+#include "viewer/content_viewer.h"
+#include "win/language_switch.h"
+#include "win/unicode.h"
+
+namespace quilbo {
+namespace {
+
+using script::TframePScript;
+
+class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
+ protected:
+  void SetUp() override {
+    win::SwitchLanguage(Language::English);
+    TfrmQuilbo::RegisterClass();
+    ASSERT_TRUE(window_.Create());
+    script::FrameDialogs dialogs;
+    dialogs.messageBox = [this](const std::wstring& text, UINT) {
+      asked_.push_back(win::Narrow(text));
+      return IDYES;
+    };
+    TframePScript::SetDialogsForTests(dialogs);
+  }
+  void TearDown() override {
+    if (viewer::TfrmInfo2* viewer = viewer::ExistingViewer()) viewer->Close();
+    win::SwitchLanguage(Language::German);
+  }
+  bool GeneratorEnabled() {
+    const bool button =
+        ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbGenCode, 0) != 0;
+    const bool menuEntry =
+        (::GetMenuState(::GetMenu(window_.hwnd()), ids::tlbGenCode, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    EXPECT_EQ(button, menuEntry) << "the tool button and the Tools entry go together";
+    return button;
+  }
+  static std::string Text(TframePScript& frame) {
+    return win::Narrow(frame.ScriptMemo().GetText());
+  }
+  static std::string Found(HWND h) {
+    return "Window Handle: " + std::to_string(static_cast<int32_t>(HandleValue(h)));
+  }
+
+  TfrmQuilbo window_;
+  std::vector<std::string> asked_;
+};
+
+TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) {
+  HWND target = W("edit_only");
+  EXPECT_FALSE(GeneratorEnabled()) << "nothing chosen yet";
+  window_.SelectWindow(target);
+  window_.UpdateCodeGeneratorState();  // as the end of a pick does
+  EXPECT_TRUE(GeneratorEnabled());
+
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+  viewer::TfrmInfo2* viewer = viewer::ExistingViewer();
+  TframePScript* frame = TframePScript::Existing();
+  ASSERT_TRUE(viewer && frame);
+  EXPECT_TRUE(viewer->IsVisible());
+  EXPECT_TRUE(::IsWindowVisible(frame->hwnd()));
+  wchar_t caption[128] = {};
+  ::GetWindowTextW(viewer->Handle(), caption, 128);
+  EXPECT_EQ(std::wstring(caption), L"FindWindow Code - Edit");
+  EXPECT_NE(Text(*frame).find("wndChild := FindWindowEx(wndMain, 0, 'Edit', nil);"),
+            std::string::npos)
+      << Text(*frame);
+  EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(target)), std::string::npos)
+      << win::Narrow(frame->OutputText());
+  EXPECT_TRUE(frame->ScriptModified) << "the generator's own edit counts";
+
+  // The box asks because of that edit; Yes writes the GetDlgItem form.
+  HWND box = ::FindWindowExW(::FindWindowExW(frame->hwnd(), nullptr, TOOLBARCLASSNAMEW, nullptr),
+                             nullptr, L"Button", nullptr);
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_NE(Text(*frame).find("wndChild := GetDlgItem(wndMain, 301);"), std::string::npos)
+      << Text(*frame);
+  EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(target)), std::string::npos);
+  EXPECT_FALSE(frame->ScriptModified);
+
+  // After Regenerate it does not ask.
+  ::SendMessageW(frame->hwnd(), WM_COMMAND, script::TbRefresh, 0);
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_NE(Text(*frame).find("FindWindowEx(wndMain, 0, 'Edit', nil);"), std::string::npos);
+
+  // A dialog's third button, counted by the helper.
+  window_.SelectWindow(W("dialog_apply"));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbGenCode, 0);
+  EXPECT_EQ(Text(*frame).rfind("function FindWindowEx2(", 0), 0u) << Text(*frame);
+  EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(W("dialog_apply"))), std::string::npos)
+      << win::Narrow(frame->OutputText());
+}
+
+}  // namespace
+}  // namespace quilbo
