@@ -54,51 +54,37 @@ std::wstring PascalText(size_t bytes) {
 }
 
 struct Figures {
-  double Set, ScrollPage, JumpEnd, Type;
+  double ScrollPage, JumpEnd, JumpStart, Type;
 };
 
-Figures Measure(HWND host, Highlighter highlighter, const std::wstring& text) {
-  SourceEditor editor;
-  RECT bounds{0, 0, 720, 560};
-  editor.Create(host, bounds);
+// Scrolling, jumping and typing in the loaded editor with the highlighter given.
+Figures Measure(SourceEditor& editor, Highlighter highlighter) {
   editor.SetHighlighter(highlighter);
+  editor.GoToLineColumn(1, 1);
   Pump();
-  Figures figures{};
-  std::vector<double> set, page, jump, type;
-  for (int run = 0; run < 3; ++run) {
-    std::fprintf(stderr, "run %d set\n", run);
-    set.push_back(Milliseconds([&] {
-      editor.SetText(text);
-      Pump();
-    }));
-    std::fprintf(stderr, "scroll %.0f\n", set.back());
+  std::vector<double> page, type;
+  for (int i = 0; i < 20; ++i)
     page.push_back(Milliseconds([&] {
-                     for (int i = 0; i < 20; ++i) {
-                       ::SendMessageW(editor.EditHandle(), WM_VSCROLL, SB_PAGEDOWN, 0);
-                       Pump();
-                     }
-                   }) /
-                   20);
-    std::fprintf(stderr, "jump %.0f\n", page.back());
-    jump.push_back(Milliseconds([&] {
-      ::SendMessageW(editor.EditHandle(), WM_KEYDOWN, VK_END, 0);
-      editor.GoToLineColumn(1 << 30, 1);
+      ::SendMessageW(editor.EditHandle(), WM_VSCROLL, SB_PAGEDOWN, 0);
       Pump();
     }));
-    editor.GoToLineColumn(1000, 3);
-    std::fprintf(stderr, "type %.0f\n", jump.back());
+  Figures figures{};
+  figures.JumpEnd = Milliseconds([&] {
+    editor.GoToLineColumn(1 << 30, 1);
+    Pump();
+  });
+  figures.JumpStart = Milliseconds([&] {
+    editor.GoToLineColumn(1, 1);
+    Pump();
+  });
+  editor.GoToLineColumn(1000, 3);
+  Pump();
+  for (wchar_t c : std::wstring(L"begin { x } end;"))
     type.push_back(Milliseconds([&] {
-                     for (wchar_t c : std::wstring(L"begin { x } end;")) {
-                       ::SendMessageW(editor.EditHandle(), WM_CHAR, c, 0);
-                       Pump();
-                     }
-                   }) /
-                   16);
-  }
-  std::fprintf(stderr, ".");
-  figures.Set = Median(set);
+      ::SendMessageW(editor.EditHandle(), WM_CHAR, c, 0);
+      Pump();
+    }));
   figures.ScrollPage = Median(page);
-  figures.JumpEnd = Median(jump);
   figures.Type = Median(type);
   return figures;
 }
@@ -106,34 +92,31 @@ Figures Measure(HWND host, Highlighter highlighter, const std::wstring& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under Wine the rich-edit control's own loading grows faster than the
+  // text; a smaller size (in KB) can be given to see the other figures sooner.
   const size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) << 10 : 5u << 20;
   const HWND host = ::CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
                                       0, 760, 620, nullptr, nullptr, nullptr, nullptr);
   const std::wstring text = PascalText(bytes);
   std::printf("text: %zu characters, %zu bytes as UTF-16\n", text.size(), text.size() * 2);
-  {
-    ::LoadLibraryW(L"Msftedit.dll");
-    const HWND bare =
-        ::CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL,
-                          0, 0, 720, 560, host, nullptr, nullptr, nullptr);
-    std::vector<double> bareSet;
-    for (int run = 0; run < 3; ++run)
-      bareSet.push_back(Milliseconds([&] {
-        ::SetWindowTextW(bare, text.c_str());
-        Pump();
-      }));
-    std::printf("bare rich edit, WM_SETTEXT: %.2f ms\n", Median(bareSet));
-    ::DestroyWindow(bare);
-  }
-  const Figures plain = Measure(host, Highlighter::None, text);
-  const Figures coloured = Measure(host, Highlighter::Pascal, text);
-  std::printf("%-22s %12s %12s %8s\n", "median ms", "no colours", "Pascal", "ratio");
+  SourceEditor editor;
+  editor.Create(host, RECT{0, 0, 720, 560});
+  editor.SetHighlighter(Highlighter::Pascal);
+  const double set = Milliseconds([&] {
+    editor.SetText(text);
+    Pump();
+  });
+  std::printf("set the text (Pascal, colours on screen only): %.1f ms\n", set);
+  const Figures plain = Measure(editor, Highlighter::None);
+  const Figures coloured = Measure(editor, Highlighter::Pascal);
+  std::printf("%-26s %12s %12s %8s\n", "ms (median where repeated)", "no colours", "Pascal",
+              "ratio");
   auto row = [](const char* name, double a, double b) {
-    std::printf("%-22s %12.2f %12.2f %8.2f\n", name, a, b, a > 0 ? b / a : 0.0);
+    std::printf("%-26s %12.2f %12.2f %8.2f\n", name, a, b, a > 0 ? b / a : 0.0);
   };
-  row("set 5 MB text", plain.Set, coloured.Set);
   row("scroll one page", plain.ScrollPage, coloured.ScrollPage);
   row("jump to the end", plain.JumpEnd, coloured.JumpEnd);
+  row("jump to the start", plain.JumpStart, coloured.JumpStart);
   row("type one character", plain.Type, coloured.Type);
   ::DestroyWindow(host);
   return 0;
