@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 #include "core/window_data.h"
@@ -48,6 +49,7 @@ constexpr ToolButton kToolButtons[] = {
     {spSkinSpeedButton1, nullptr, BTNS_BUTTON},
     {0, nullptr, BTNS_SEP},
     {tbFile, "File1", BTNS_WHOLEDROPDOWN},
+    {tbScript, "Script1", BTNS_WHOLEDROPDOWN},
     {0, nullptr, BTNS_SEP},
     {btnRunScript, "btnRunScript", BTNS_BUTTON},
     {btnStopScript, "btnStopScript", BTNS_BUTTON},
@@ -80,8 +82,20 @@ constexpr const wchar_t* kInsertedTexts[] = {
     L"SendMessage(wndChild, , , );",  L"PostMessage(wndChild, , , );",
 };
 
-constexpr const char* kFileMenu[] = {"New1", "Open1", "Save1", "SaveAs1", nullptr, "Exit1"};
-constexpr UINT kFileMenuIds[] = {New1, Open1, Save1, SaveAs1, 0, Exit1};
+// The frame's own menu, offered by the File and Script buttons.
+struct MenuEntry {
+  const char* captionKey;  // nullptr: a separator
+  UINT id;
+  const wchar_t* shortcut;
+};
+constexpr MenuEntry kFileMenu[] = {
+    {"New1", New1, nullptr},       {"Open1", Open1, nullptr}, {"Save1", Save1, L"Ctrl+S"},
+    {"SaveAs1", SaveAs1, nullptr}, {nullptr, 0, nullptr},     {"Exit1", Exit1, nullptr},
+};
+constexpr MenuEntry kScriptMenu[] = {
+    {"CompileRun1", btnRunScript, L"F9"},
+    {"Stop1", btnStopScript, L"Ctrl+F2"},
+};
 
 // The save and open dialogs' filter: "|" becomes the NUL the dialog expects.
 std::wstring DialogFilter() {
@@ -405,11 +419,18 @@ void TframePScript::ShowDropDownMenu(UINT button) {
     for (const FunctionEntry& entry : kFunctionEntries)
       ::AppendMenuW(menu.get(), MF_STRING, kInsertFunctionFirst + entry.tag, entry.caption);
   } else {
-    for (size_t i = 0; i < std::size(kFileMenu); ++i) {
-      if (!kFileMenu[i])
+    const std::span<const MenuEntry> entries = button == tbFile
+                                                   ? std::span<const MenuEntry>(kFileMenu)
+                                                   : std::span<const MenuEntry>(kScriptMenu);
+    for (const MenuEntry& entry : entries) {
+      if (!entry.captionKey) {
         ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-      else
-        ::AppendMenuW(menu.get(), MF_STRING, kFileMenuIds[i], T(kFileMenu[i]).c_str());
+        continue;
+      }
+      std::wstring caption = T(entry.captionKey);
+      if (entry.shortcut) caption += std::wstring(L"\t") + entry.shortcut;
+      const UINT state = entry.id == btnStopScript && !IsRunning() ? MF_GRAYED : 0;
+      ::AppendMenuW(menu.get(), MF_STRING | state, entry.id, caption.c_str());
     }
   }
   RECT rect{};
@@ -443,6 +464,7 @@ void TframePScript::OnCommand(UINT id) {
       break;
     case tbScreenShot:
     case tbFile:
+    case tbScript:
       ShowDropDownMenu(id);
       break;
     case tbCopyClipboard:

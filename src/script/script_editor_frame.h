@@ -27,7 +27,8 @@ enum FrameCommand : UINT {
   tbCopyClipboard,
   btnSave,
   ChkGetDlgItem,
-  tbFile,  // opens the File menu
+  tbFile,    // opens the File menu
+  tbScript,  // opens the Script menu
   New1,
   Open1,
   Save1,
