@@ -549,7 +549,8 @@ class SourceEditor::Impl : public Window {
     CHARRANGE range{};
     ::SendMessageW(edit_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
     const LRESULT line = ::SendMessageW(edit_, EM_EXLINEFROMCHAR, 0, range.cpMin);
-    if (line <= 0) return;
+    // Only a fresh line is indented: the caret stands at its start.
+    if (line <= 0 || ::SendMessageW(edit_, EM_LINEINDEX, line, 0) != range.cpMin) return;
     const std::wstring previous = LineText(static_cast<int>(line - 1));
     size_t indent = 0;
     while (indent < previous.size() && (previous[indent] == L' ' || previous[indent] == L'\t'))
