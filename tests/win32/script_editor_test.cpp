@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <richedit.h>
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +97,35 @@ TEST_F(ScriptEditorTest, RunWritesTheHostsLinesAndStopEndsAnEndlessScript) {
   EXPECT_FALSE(frame_->IsRunning());
   const std::string output = Output();
   EXPECT_NE(output.find("again"), std::string::npos);
+  EXPECT_EQ(output.substr(output.size() - 15), "Script stopped.");
+}
+
+bool gFailsafeFired = false;
+void CALLBACK StopFailsafe(HWND, UINT, UINT_PTR id, DWORD) {
+  gFailsafeFired = true;
+  ::KillTimer(nullptr, id);
+  if (TframePScript* frame = TframePScript::Existing()) frame->Stop();
+}
+
+TEST_F(ScriptEditorTest, CtrlF2InTheEditorStopsTheRunningScript) {
+  ::SetForegroundWindow(host_);
+  frame_->ScriptMemo().SetFocus();
+  frame_->ScriptMemo().SetText(L"begin\r\n  while True do\r\n    Writeln('again');\r\nend.");
+  INPUT keys[4] = {};
+  const WORD codes[4] = {VK_CONTROL, VK_F2, VK_F2, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    keys[i].type = INPUT_KEYBOARD;
+    keys[i].ki.wVk = codes[i];
+    keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  ASSERT_EQ(::SendInput(4, keys, sizeof(INPUT)), 4u);
+  // Should the keys never arrive, the run still ends, and the test says why.
+  gFailsafeFired = false;
+  const UINT_PTR failsafe = ::SetTimer(nullptr, 0, 10000, StopFailsafe);
+  Command(script::btnRunScript);
+  ::KillTimer(nullptr, failsafe);
+  EXPECT_FALSE(gFailsafeFired) << "Ctrl+F2 did not stop the script";
+  const std::string output = Output();
   EXPECT_EQ(output.substr(output.size() - 15), "Script stopped.");
 }
 
