@@ -352,24 +352,28 @@ class SourceEditor::Impl : public Window {
 
   HWND Edit() const { return edit_; }
 
+  struct StreamSource {
+    const char* Data;
+    size_t Left;
+  };
+  // A plain function: on x86 the callback must be stdcall, which a lambda is not.
+  static DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+    auto* s = reinterpret_cast<StreamSource*>(cookie);
+    const size_t count = std::min<size_t>(s->Left, static_cast<size_t>(wanted) & ~size_t{1});
+    std::copy(s->Data, s->Data + count, reinterpret_cast<char*>(buffer));
+    s->Data += count;
+    s->Left -= count;
+    *given = static_cast<LONG>(count);
+    return 0;
+  }
+
   void SetText(const std::wstring& text) {
     settingText_ = true;
     // Streamed as plain text: a text that happens to start like RTF stays text.
-    struct Source {
-      const char* Data;
-      size_t Left;
-    } source{reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)};
+    StreamSource source{reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)};
     EDITSTREAM stream{};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) -> DWORD {
-      auto* s = reinterpret_cast<Source*>(cookie);
-      const size_t count = std::min<size_t>(s->Left, static_cast<size_t>(wanted) & ~size_t{1});
-      std::copy(s->Data, s->Data + count, reinterpret_cast<char*>(buffer));
-      s->Data += count;
-      s->Left -= count;
-      *given = static_cast<LONG>(count);
-      return 0;
-    };
+    stream.pfnCallback = &StreamIn;
     ::SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);
     ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
