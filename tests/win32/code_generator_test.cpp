@@ -106,5 +106,24 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
       << win::Narrow(frame->OutputText());
 }
 
+TEST_F(CodeGenerator, FixtureWindowsScriptsFindThemFromTheGui) {
+  for (const char* name :
+       {"main", "negative_id", "dialog_edit", "dialog_ok", "hung_edit", "edit_unicode"}) {
+    window_.SelectWindow(W(name));
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+    TframePScript* frame = TframePScript::Existing();
+    ASSERT_TRUE(frame);
+    const std::string output = win::Narrow(frame->OutputText());
+    EXPECT_NE(output.find(Found(W(name))), std::string::npos) << name << "\n"
+                                                              << Text(*frame) << output;
+    EXPECT_NE(output.find("Script Successfully executed."), std::string::npos) << output;
+  }
+  // A top-level window without children leaves a tree of one node: nothing
+  // to generate from, the editor stays empty.
+  window_.SelectWindow(W("apostrophe"));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+  EXPECT_EQ(Text(*TframePScript::Existing()), "");
+}
+
 }  // namespace
 }  // namespace quilbo
