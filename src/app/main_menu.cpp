@@ -87,11 +87,11 @@ constexpr MenuRow kTreeRows[] = {
     {0, "Controlschliessen1", Controlschliessen1, kNone, nullptr, nullptr},
     {0, nullptr, 0, kSeparator, nullptr, nullptr},
     {0, "ControlText1", 0, kPopup, nullptr, nullptr},
-    {1, "automatisch1", automatisch1, kLater, nullptr, nullptr},
-    {1, "MemoClass1", MemoClass1, kLater, nullptr, nullptr},
-    {1, "ListboxClass1", ListboxClass1, kLater, nullptr, nullptr},
-    {1, "ListViewClass1", ListViewClass1, kLater, nullptr, nullptr},
-    {1, "reeViewClass1", reeViewClass1, kLater, nullptr, nullptr},
+    {1, "automatisch1", automatisch1, kNone, nullptr, nullptr},
+    {1, "MemoClass1", MemoClass1, kNone, nullptr, nullptr},
+    {1, "ListboxClass1", ListboxClass1, kNone, nullptr, nullptr},
+    {1, "ListViewClass1", ListViewClass1, kNone, nullptr, nullptr},
+    {1, "reeViewClass1", reeViewClass1, kNone, nullptr, nullptr},
 };
 
 // The window list's context menu.

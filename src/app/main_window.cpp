@@ -528,6 +528,9 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case English1: win::SwitchLanguage(Language::English); break;
     case Beenden1: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
     case SystemInformationSpy1: SystemInformationSpy1Click(); break;
+    case automatisch1: case MemoClass1: case ListboxClass1: case ListViewClass1: case reeViewClass1:
+      ReadControlText(id);
+      break;
     case ObjektInfos1: ToggleInspector(); break;
     case tbShowObjInsp:
       if (inspector_ && inspector_->hwnd()) {

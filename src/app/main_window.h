@@ -100,6 +100,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // information, modal; a text in the editor page, modeless.
   void SystemInformationSpy1Click();
   void ViewTextInViewer(const std::wstring& caption, const std::wstring& text);
+  // "Control Text auslesen": reads the tree's focused control with the
+  // command's reader and opens the viewer on it, modal; an error ends the
+  // command with the error box and no viewer.
+  void ReadControlText(unsigned command);
   // Refills the process list after a process was ended (set by the list's filler).
   std::function<void()> refreshProcessList;
 

@@ -1,6 +1,10 @@
 // The main window's openers of the content viewer.
 #include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/window_views.h"
+#include "readers/control_text_opener.h"
 #include "viewer/content_viewer.h"
+#include "win/unicode.h"
 
 namespace quilbo {
 
@@ -26,6 +30,35 @@ void TfrmQuilbo::ViewTextInViewer(const std::wstring& caption, const std::wstrin
   shown.SetText(text);
   shown.SetCaption(caption);
   shown.Open(viewer::ViewerPage::Text, false);
+}
+
+void TfrmQuilbo::ReadControlText(unsigned command) {
+  if (views_->TreeControl().FocusedNode() < 0) return;
+  const HWND window = views_->FocusedNodeWindow();
+  const std::wstring className = views_->FocusedNodeClassName();
+  readers::ReadAs as = readers::ReadAs::Auto;
+  switch (command) {
+    case ids::MemoClass1: as = readers::ReadAs::Text; break;
+    case ids::ListboxClass1: as = readers::ReadAs::ListBox; break;
+    case ids::ListViewClass1: as = readers::ReadAs::ListView; break;
+    case ids::reeViewClass1: as = readers::ReadAs::TreeView; break;
+    default: break;
+  }
+  ShowHourglass(true);
+  readers::ControlContent content;
+  try {
+    content = readers::ReadControl(window, as, className);
+  } catch (const std::exception& error) {
+    ShowHourglass(false);
+    ::MessageBoxW(hwnd(), win::Widen(error.what()).c_str(), L"Quilbo", MB_OK | MB_ICONERROR);
+    return;
+  }
+  viewer::TfrmInfo2& shown = Viewer(*this);
+  if (!content.Notice.empty()) {
+    ShowHourglass(false);
+    ::MessageBoxW(hwnd(), content.Notice.c_str(), L"Quilbo", MB_OK | MB_ICONERROR);
+  }
+  readers::OpenControlText(shown, content, as == readers::ReadAs::Auto ? className : L"");
 }
 
 }  // namespace quilbo

@@ -451,6 +451,12 @@ HWND WindowViews::FocusedNodeWindow() const {
   return HandleFromValue(nodes_.Node(node).Data.Handle);
 }
 
+std::wstring WindowViews::FocusedNodeClassName() const {
+  const int node = tree_.FocusedNode();
+  if (node == kNoNode) return {};
+  return win::Widen(nodes_.Node(node).Data.ClassName);
+}
+
 bool WindowViews::Refresh(TViewMode mode) {
   switch (mode) {
     case TViewMode::vmWindowList: {

@@ -75,6 +75,8 @@ class WindowViews : public win::LanguageAware {
 
   // The window of the tree's focused node, nullptr without one.
   HWND FocusedNodeWindow() const;
+  // The class name stored in the tree's focused node, empty without one.
+  std::wstring FocusedNodeClassName() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
 

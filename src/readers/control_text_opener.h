@@ -16,6 +16,10 @@ std::wstring ControlTextCaption(const std::wstring& className);
 // whatever the other program's width was.
 ListContent ViewerList(ListContent list);
 
+// Expands the first top-level node of a tree control of this process and
+// every node below it; nothing for a null handle.
+void ExpandFirstTopLevelNode(HWND tree);
+
 // `Viewer` is viewer::TfrmInfo2 or anything with its setters and Open.
 // `recognizedClass`: under automatic recognition the class name the caption
 // shows; empty for the commands that force a reader (they keep the caption).
@@ -35,6 +39,7 @@ void OpenControlText(Viewer& viewer, const ControlContent& content,
       break;
     case ContentPage::Tree:
       viewer.SetTree(content.Tree);
+      ExpandFirstTopLevelNode(viewer.PageControl(viewer::ViewerPage::Tree));
       page = viewer::ViewerPage::Tree;
       break;
     case ContentPage::Text:

@@ -293,6 +293,7 @@ class RecordingViewer {
   void SetHighlighter(viewer::Highlighter value) { highlighter = value; }
   void SetTree(const TreeContent& content) { tree = content; }
   void SetCaption(const std::wstring& value) { caption = value; }
+  HWND PageControl(viewer::ViewerPage) const { return nullptr; }
   void SetStatus(const std::wstring& value) { status = value; }
   void Open(viewer::ViewerPage value, bool isModal) {
     page = value;
