@@ -28,6 +28,18 @@ std::wstring CaptionOf(HWND window) {
   return text;
 }
 
+// A timer procedure is stdcall on x86, which a lambda is not.
+void CALLBACK NoteAndCloseViewer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  viewer::TfrmInfo2* shown = viewer::ExistingViewer();
+  if (!shown) return;
+  g_seen.open = shown->IsVisible();
+  g_seen.mainEnabled = ::IsWindowEnabled(g_main) != FALSE;
+  g_seen.page = shown->ActivePage();
+  g_seen.caption = CaptionOf(shown->Handle());
+  shown->Close();
+}
+
 TEST(ContentViewerOpeners, SystemInformationOpensModallyOnItsPageWithItsCaption) {
   win::SwitchLanguage(Language::German);
   TfrmQuilbo::RegisterClass();
@@ -37,16 +49,7 @@ TEST(ContentViewerOpeners, SystemInformationOpensModallyOnItsPageWithItsCaption)
   EXPECT_FALSE(::GetMenuState(::GetMenu(g_main), ids::SystemInformationSpy1, MF_BYCOMMAND) &
                MF_GRAYED);
 
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    viewer::TfrmInfo2* shown = viewer::ExistingViewer();
-    if (!shown) return;
-    g_seen.open = shown->IsVisible();
-    g_seen.mainEnabled = ::IsWindowEnabled(g_main) != FALSE;
-    g_seen.page = shown->ActivePage();
-    g_seen.caption = CaptionOf(shown->Handle());
-    shown->Close();
-  });
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &NoteAndCloseViewer);
   ::SendMessageW(g_main, WM_COMMAND, ids::SystemInformationSpy1, 0);
   ::KillTimer(nullptr, timer);
   EXPECT_TRUE(g_seen.open);

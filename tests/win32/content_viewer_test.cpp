@@ -5,6 +5,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -329,28 +330,88 @@ TEST(ContentViewer, CloseHidesAndResetsTheOpenersExtras) {
 bool g_mainEnabledWhileModal = true;
 HWND g_escapeTarget = nullptr;
 
+// Timer procedures are stdcall on x86, which a lambda is not.
+void CALLBACK PressEscape(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_mainEnabledWhileModal = ::IsWindowEnabled(MainWindow()) != FALSE;
+  ::SetFocus(g_escapeTarget);
+  ::PostMessageW(g_escapeTarget, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+void CALLBACK CloseIfStillOpen(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ADD_FAILURE() << "Esc did not close the viewer";
+  if (TfrmInfo2* open = ExistingViewer()) open->Close();
+}
+
 TEST(ContentViewer, EscapeInTheEditorClosesTheModalViewerAndTheMainWindowWasBlocked) {
   TfrmInfo2& viewer = Viewer();
   viewer.SetText(L"some text");
   g_escapeTarget = viewer.PageControl(ViewerPage::Text);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    g_mainEnabledWhileModal = ::IsWindowEnabled(MainWindow()) != FALSE;
-    ::SetFocus(g_escapeTarget);
-    ::PostMessageW(g_escapeTarget, WM_KEYDOWN, VK_ESCAPE, 0);
-  });
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &PressEscape);
   // A safety net: the viewer must not stay open if Esc is not seen.
-  const UINT_PTR safety = ::SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    ADD_FAILURE() << "Esc did not close the viewer";
-    if (TfrmInfo2* open = ExistingViewer()) open->Close();
-  });
+  const UINT_PTR safety = ::SetTimer(nullptr, 0, 5000, &CloseIfStillOpen);
   viewer.Open(ViewerPage::Text, true);
   ::KillTimer(nullptr, timer);
   ::KillTimer(nullptr, safety);
   EXPECT_FALSE(viewer.IsVisible());
   EXPECT_FALSE(g_mainEnabledWhileModal);
   EXPECT_TRUE(::IsWindowEnabled(MainWindow()));
+}
+
+std::vector<std::wstring> g_namesAfterTypeChange;
+
+BOOL CALLBACK KeepVisibleDialog(HWND window, LPARAM result) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
+HWND SaveDialogOfThisThread() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &KeepVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Types a name into the dialog's name box, picks a filter entry the way the
+// user's choice reaches the dialog, and reads the name box back.
+std::wstring TypeAndPick(HWND dialog, const wchar_t* typed, int entry) {
+  HWND nameBox = ::GetDlgItem(dialog, cmb13);
+  if (!nameBox) nameBox = ::GetDlgItem(dialog, edt1);
+  const HWND types = ::GetDlgItem(dialog, cmb1);
+  ::SetWindowTextW(nameBox, typed);
+  ::SendMessageW(types, CB_SETCURSEL, entry, 0);
+  // Dialogs act on the one or the other notification of the choice.
+  for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, code), reinterpret_cast<LPARAM>(types));
+  wchar_t text[MAX_PATH] = {};
+  ::GetWindowTextW(nameBox, text, MAX_PATH);
+  return text;
+}
+
+void CALLBACK TypeNamesAndCancel(HWND, UINT, UINT_PTR id, DWORD) {
+  const HWND dialog = SaveDialogOfThisThread();
+  if (!dialog) return;
+  ::KillTimer(nullptr, id);
+  g_namesAfterTypeChange.push_back(TypeAndPick(dialog, L"info.txt", 1));
+  g_namesAfterTypeChange.push_back(TypeAndPick(dialog, L"tree.xls", 0));
+  g_namesAfterTypeChange.push_back(TypeAndPick(dialog, L"", 1));
+  ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(ContentViewer, SaveDialogRewritesTheTypedNameWhenTheTypeChanges) {
+  TfrmInfo2& viewer = Viewer();
+  viewer.SetTree(SampleTree());
+  viewer.Open(ViewerPage::Tree, false);
+  g_namesAfterTypeChange.clear();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &TypeNamesAndCancel);
+  viewer.ToolButton3Click();
+  ::KillTimer(nullptr, timer);
+  const std::vector<std::wstring> expected = {L"info.xls", L"tree.txt", L""};
+  EXPECT_EQ(g_namesAfterTypeChange, expected);
+  viewer.Close();
 }
 
 std::vector<std::wstring> Lines(const std::string& utf8) {
