@@ -5,43 +5,12 @@
 
 #include <algorithm>
 
+#include "win/com.h"
 #include "win/handles.h"
 
 namespace quilbo::viewer {
 
 namespace {
-
-// Releases a COM interface at the end of the scope.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  T** put() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-class ComScope {
- public:
-  ComScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT result_;
-};
 
 const GUID& ContainerOf(ImageFileType type) {
   switch (type) {
@@ -59,15 +28,15 @@ const GUID& ContainerOf(ImageFileType type) {
 
 bool SaveBitmapToFile(HBITMAP bitmap, const std::wstring& fileName, ImageFileType type) {
   if (!bitmap || fileName.empty()) return false;
-  ComScope com;
-  ComPtr<IWICImagingFactory> factory;
+  win::ComScope com;
+  win::ComPtr<IWICImagingFactory> factory;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()))))
     return false;
-  ComPtr<IWICBitmap> source;
+  win::ComPtr<IWICBitmap> source;
   if (FAILED(factory->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put())))
     return false;
-  ComPtr<IWICFormatConverter> converter;
+  win::ComPtr<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(converter.put())) ||
       FAILED(converter->Initialize(source.get(), GUID_WICPixelFormat24bppBGR,
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -76,16 +45,16 @@ bool SaveBitmapToFile(HBITMAP bitmap, const std::wstring& fileName, ImageFileTyp
   UINT width = 0, height = 0;
   converter->GetSize(&width, &height);
 
-  ComPtr<IWICStream> stream;
+  win::ComPtr<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.put())) ||
       FAILED(stream->InitializeFromFilename(fileName.c_str(), GENERIC_WRITE)))
     return false;
-  ComPtr<IWICBitmapEncoder> encoder;
+  win::ComPtr<IWICBitmapEncoder> encoder;
   if (FAILED(factory->CreateEncoder(ContainerOf(type), nullptr, encoder.put())) ||
       FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)))
     return false;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  ComPtr<IPropertyBag2> options;
+  win::ComPtr<IWICBitmapFrameEncode> frame;
+  win::ComPtr<IPropertyBag2> options;
   if (FAILED(encoder->CreateNewFrame(frame.put(), options.put())) ||
       FAILED(frame->Initialize(options.get())) || FAILED(frame->SetSize(width, height)))
     return false;

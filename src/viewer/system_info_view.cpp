@@ -91,10 +91,14 @@ void SystemInfoView::DrawValue(NMTVCUSTOMDRAW* draw) {
   if (index < 0 || static_cast<size_t>(index) >= values_.size()) return;
   const std::wstring& value = values_[static_cast<size_t>(index)];
   RECT text{split + 4, row.top, client.right - 2, row.bottom};
+  // The tree's own font: the post-paint DC may hold the system font again.
+  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(tree_, WM_GETFONT, 0, 0));
+  const HGDIOBJ previousFont = font ? ::SelectObject(draw->nmcd.hdc, font) : nullptr;
   ::SetBkMode(draw->nmcd.hdc, TRANSPARENT);
   ::SetTextColor(draw->nmcd.hdc, ::GetSysColor(COLOR_WINDOWTEXT));
   ::DrawTextW(draw->nmcd.hdc, value.c_str(), static_cast<int>(value.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (previousFont) ::SelectObject(draw->nmcd.hdc, previousFont);
 }
 
 bool SystemInfoView::OnNotify(NMHDR* header, LRESULT* result) {
