@@ -382,7 +382,7 @@ class SourceEditor::Impl : public Window {
     ::SendMessageW(edit_, WM_SETREDRAW, TRUE, 0);
     settingText_ = false;
     modified_ = false;
-    InvalidateFrom(0);
+    ForgetColours();
     Refresh();
   }
 
@@ -405,7 +405,7 @@ class SourceEditor::Impl : public Window {
   void SetHighlighter(Highlighter highlighter) {
     if (highlighter == highlighter_) return;
     highlighter_ = highlighter;
-    InvalidateFrom(0);
+    ForgetColours();
     Refresh();
   }
   Highlighter GetHighlighter() const { return highlighter_; }
@@ -572,8 +572,7 @@ class SourceEditor::Impl : public Window {
       CHARRANGE range{};
       ::SendMessageW(edit_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
       const int caretLine = LineOfChar(range.cpMin);
-      InvalidateFrom(
-          std::max(0, std::min({caretLine, selectionLines_[0], selectionLines_[1]}) - 1));
+      OnTextEdited(std::max(0, std::min({caretLine, selectionLines_[0], selectionLines_[1]}) - 1));
       Refresh();
       if (onChange_) onChange_();
     } else if (code == EN_VSCROLL || code == EN_HSCROLL) {
@@ -628,34 +627,86 @@ class SourceEditor::Impl : public Window {
 
   // ---- Colouring what is on screen --------------------------------------
 
-  void InvalidateFrom(int line) {
-    if (static_cast<int>(lineStates_.size()) > line + 1) lineStates_.resize(line + 1);
-    if (static_cast<int>(coloured_.size()) > line) coloured_.resize(line);
+  void ForgetColours() {
+    lineStates_.assign(1, 0);
+    coloured_.clear();
+    verified_ = 0;
+    editEnd_ = -1;
+    lineCount_ = static_cast<int>(::SendMessageW(edit_, EM_GETLINECOUNT, 0, 0));
   }
 
-  // The state each line up to `line` starts in, lexing forward from the last
-  // line whose state is known, a block of lines at a time.
+  // The text changed from `line` on. The lines below keep their states and
+  // colours, shifted by the lines the edit added or removed, until lexing
+  // shows that a state changed (an opened or closed comment).
+  void OnTextEdited(int line) {
+    const int count = static_cast<int>(::SendMessageW(edit_, EM_GETLINECOUNT, 0, 0));
+    const int added = count - lineCount_;
+    lineCount_ = count;
+    const size_t below = static_cast<size_t>(line) + 1;
+    if (added > 0) {
+      if (below < lineStates_.size())
+        lineStates_.insert(lineStates_.begin() + below, static_cast<size_t>(added), LineState{0});
+      if (below < coloured_.size())
+        coloured_.insert(coloured_.begin() + below, static_cast<size_t>(added), false);
+    } else if (added < 0) {
+      auto erase = [&](auto& list) {
+        if (below >= list.size()) return;
+        const size_t n = std::min(static_cast<size_t>(-added), list.size() - below);
+        list.erase(list.begin() + below, list.begin() + below + n);
+      };
+      erase(lineStates_);
+      erase(coloured_);
+    }
+    editEnd_ = line + std::max(added, 0) + 1;
+    for (int i = line; i <= editEnd_ && i < static_cast<int>(coloured_.size()); ++i)
+      coloured_[i] = false;
+    verified_ = std::min(verified_, line);
+  }
+
+  // The exact start state of line + 1 is known: keep it, and once it agrees
+  // with the state kept from before the edit below the edited lines, every
+  // state further down is exact again.
+  void Advance(int line, LineState state) {
+    const size_t next = static_cast<size_t>(line) + 1;
+    if (next < lineStates_.size()) {
+      if (lineStates_[next] == state && line >= editEnd_) {
+        verified_ = static_cast<int>(lineStates_.size()) - 1;
+        return;
+      }
+      if (lineStates_[next] != state) {
+        lineStates_[next] = state;
+        if (next < coloured_.size()) coloured_[next] = false;
+      }
+    } else {
+      lineStates_.push_back(state);
+    }
+    verified_ = static_cast<int>(next);
+  }
+
+  // The state line `line` starts in, lexing forward from the last exact state
+  // a block of lines at a time.
   LineState StateAt(int line) {
-    if (lineStates_.empty()) lineStates_.push_back(0);
     std::vector<Token> scratch;
-    while (static_cast<int>(lineStates_.size()) <= line) {
-      const int from = static_cast<int>(lineStates_.size()) - 1;
+    while (verified_ < line) {
+      const int from = verified_;
       const int to = std::min(line, from + 2048);
       const LONG start = static_cast<LONG>(::SendMessageW(edit_, EM_LINEINDEX, from, 0));
-      LRESULT endIndex = ::SendMessageW(edit_, EM_LINEINDEX, to, 0);
+      const LRESULT endIndex = ::SendMessageW(edit_, EM_LINEINDEX, to, 0);
       if (start < 0 || endIndex < 0) {
-        lineStates_.resize(static_cast<size_t>(line) + 1, lineStates_.back());
+        if (lineStates_.size() <= static_cast<size_t>(line))
+          lineStates_.resize(static_cast<size_t>(line) + 1, lineStates_[verified_]);
+        verified_ = line;
         break;
       }
       const std::wstring text = TextRange(start, static_cast<LONG>(endIndex));
-      LineState state = lineStates_.back();
+      LineState state = lineStates_[verified_];
       size_t begin = 0;
-      for (int current = from; current < to; ++current) {
+      for (int current = from; current < to && verified_ == current; ++current) {
         size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
         scratch.clear();
         Lex(std::wstring_view(text).substr(begin, end - begin), state, scratch);
-        lineStates_.push_back(state);
+        Advance(current, state);
         begin = std::min(text.size(), end + 1);
       }
     }
@@ -692,16 +743,23 @@ class SourceEditor::Impl : public Window {
     }
   }
 
+  // Colours the lines on screen that are not up to date; a state change found
+  // on the way (a comment opened above) makes the lines below it due too.
   void ColourVisible() {
-    const auto [first, last] = VisibleLines();
-    if (static_cast<int>(coloured_.size()) <= last)
-      coloured_.resize(static_cast<size_t>(last) + 1, false);
-    int from = first;
-    while (from <= last && coloured_[from]) ++from;
-    if (from > last) return;
-    int to = last;
-    while (to > from && coloured_[to]) --to;
+    for (int round = 0; round < 8; ++round) {
+      const auto [first, last] = VisibleLines();
+      if (static_cast<int>(coloured_.size()) <= last)
+        coloured_.resize(static_cast<size_t>(last) + 1, false);
+      int from = first;
+      while (from <= last && coloured_[from]) ++from;
+      if (from > last) return;
+      int to = last;
+      while (to > from && coloured_[to]) --to;
+      ColourLines(from, to);
+    }
+  }
 
+  void ColourLines(int from, int to) {
     colouring_ = true;
     CHARRANGE selection{};
     ::SendMessageW(edit_, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
@@ -727,7 +785,7 @@ class SourceEditor::Impl : public Window {
         if (end == std::wstring::npos) end = text.size();
         tokens.clear();
         Lex(std::wstring_view(text).substr(begin, end - begin), state, tokens);
-        if (static_cast<int>(lineStates_.size()) == line + 1) lineStates_.push_back(state);
+        if (line >= verified_) Advance(line, state);
         for (const Token& token : tokens) {
           const TokenStyle style = StyleOf(token.Kind);
           if (style.Colour == RGB(0, 0, 0) && !style.Bold && !style.Italic) continue;
@@ -813,8 +871,11 @@ class SourceEditor::Impl : public Window {
   bool modified_ = false;
   bool textChanged_ = false;
   int selectionLines_[2] = {0, 0};
-  std::vector<LineState> lineStates_;  // start state of each line known so far
-  std::vector<bool> coloured_;         // lines whose colours are up to date
+  std::vector<LineState> lineStates_{0};  // start state of each line; exact up to verified_
+  std::vector<bool> coloured_;            // lines whose colours are up to date
+  int verified_ = 0;
+  int editEnd_ = -1;  // the last line the latest edit may have touched
+  int lineCount_ = 1;
   std::function<void()> onChange_;
 };
 

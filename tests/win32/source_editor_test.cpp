@@ -91,6 +91,24 @@ TEST_F(SourceEditorTest, OpeningACommentRecoloursTheLinesBelow) {
   Type(L"{");
   EXPECT_TRUE(FormatAt(3).dwEffects & CFE_ITALIC);
   EXPECT_FALSE(FormatAt(3).dwEffects & CFE_BOLD);
+  // Taking the brace back makes the keyword a keyword again.
+  ::SendMessageW(editor_.EditHandle(), EM_UNDO, 0, 0);
+  Pump();
+  ASSERT_EQ(editor_.GetText(), L"x\r\nbegin\r\nend");
+  EXPECT_TRUE(FormatAt(2).dwEffects & CFE_BOLD);
+  EXPECT_FALSE(FormatAt(2).dwEffects & CFE_ITALIC);
+}
+
+TEST_F(SourceEditorTest, LinesAddedAboveAComment) {
+  editor_.SetHighlighter(Highlighter::Pascal);
+  editor_.SetText(L"{ a\r\nb }\r\nbegin");
+  Pump();
+  editor_.GoToLineColumn(1, 1);
+  Type(L"\r\r");
+  ASSERT_EQ(editor_.GetText(), L"\r\n\r\n{ a\r\nb }\r\nbegin");
+  EXPECT_TRUE(FormatAt(6).dwEffects & CFE_ITALIC);  // b }
+  EXPECT_TRUE(FormatAt(10).dwEffects & CFE_BOLD);   // begin
+  EXPECT_FALSE(FormatAt(10).dwEffects & CFE_ITALIC);
 }
 
 TEST_F(SourceEditorTest, TypingIndentsUndoesAndReportsChanges) {
