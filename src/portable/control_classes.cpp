@@ -55,4 +55,22 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
+std::string DocumentSourceLineBreaks(std::string_view source) {
+  std::string tabsGone;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\n' && i + 1 < source.size() && source[i + 1] == '\t') {
+      tabsGone += "\r\n";
+      ++i;
+    } else {
+      tabsGone += source[i];
+    }
+  }
+  std::string text;
+  for (char c : tabsGone) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
 }  // namespace quilbo

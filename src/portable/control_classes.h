@@ -31,4 +31,8 @@ namespace quilbo {
 // a break at the very end starts no further line, an empty text has none.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
+// A browser document's saved source made fit for a line editor: a line feed
+// followed by a tab becomes CR LF, then every line feed (also those) CR LF.
+std::string DocumentSourceLineBreaks(std::string_view source);
+
 }  // namespace quilbo

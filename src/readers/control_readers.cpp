@@ -11,6 +11,7 @@
 #include "portable/control_classes.h"
 #include "portable/remote_structures.h"
 #include "portable/texts/texts.h"
+#include "readers/browser_document.h"
 #include "readers/process_memory.h"
 #include "readers/word_document.h"
 #include "win/unicode.h"
@@ -407,10 +408,11 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       return LinesContent("listbox", items, static_cast<int>(items.size()));
     }
     case ControlReader::Browser: {
-      // No document object answers here: the page keeps what it showed.
+      // Without a browser answering, the page keeps what it showed.
       ControlContent content;
       content.Kind = "text";
       content.Highlighting = TextHighlighting::Html;
+      content.Text = ShowDocumentSource(window);
       return content;
     }
     case ControlReader::RichText: {

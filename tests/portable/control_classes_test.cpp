@@ -46,5 +46,13 @@ TEST(SplitTextLines, BreaksOfEveryKind) {
   EXPECT_EQ(SplitTextLines("\n"), Lines{""});
 }
 
+TEST(DocumentSourceLineBreaks, TabAfterALineFeedGivesAnEmptyLine) {
+  EXPECT_EQ(DocumentSourceLineBreaks("<p>\n\tx</p>"), "<p>\r\r\nx</p>");
+  EXPECT_EQ(DocumentSourceLineBreaks("a\nb\r\n"), "a\r\nb\r\r\n");
+  EXPECT_EQ(DocumentSourceLineBreaks("no breaks\t"), "no breaks\t");
+  EXPECT_EQ(SplitTextLines(DocumentSourceLineBreaks("one\n\ttwo")),
+            (std::vector<std::string>{"one", "", "two"}));
+}
+
 }  // namespace
 }  // namespace quilbo
