@@ -14,6 +14,10 @@ namespace quilbo::script {
 namespace {
 
 constexpr int kLinesPerYield = 15;
+// Looking into the message queue costs a trip to the window server each time;
+// every 15 lines that made a loop some fifty times slower. The program stays
+// just as responsive when it looks at most once per this many milliseconds.
+constexpr ULONGLONG kYieldIntervalMs = 10;
 
 std::wstring Text(const char* key) { return win::Widen(texts::kScriptEditor.Text(key)); }
 
@@ -96,9 +100,14 @@ RunOutcome ScriptHost::btnCompileClick(const std::wstring& source,
   FRunningScript = &runtime;
   if (userStarted) {
     FRunLineCounter = 0;
+    lastYield_ = ::GetTickCount64();
     runtime.setLineCallback([this](const pascal::SourceLocation&) {
       FRunLineCounter = (FRunLineCounter + 1) % kLinesPerYield;
-      if (FRunLineCounter == 0) ProcessPendingMessages();
+      if (FRunLineCounter != 0) return;
+      const ULONGLONG now = ::GetTickCount64();
+      if (now - lastYield_ < kYieldIntervalMs) return;
+      lastYield_ = now;
+      ProcessPendingMessages();
     });
   }
   RegisterWindowFunctions(runtime, console_);

@@ -71,6 +71,7 @@ class ScriptHost {
   HostObjects objects_;
   pascal::Runtime* FRunningScript = nullptr;
   int FRunLineCounter = 0;
+  ULONGLONG lastYield_ = 0;
 };
 
 // The folder an include name is resolved against: the including file's
