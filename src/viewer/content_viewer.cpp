@@ -250,6 +250,8 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     hourglassOff_ = std::move(hourglassOff);
   }
 
+  void SetCloseHook(std::function<void()> onClose) override { onClose_ = std::move(onClose); }
+
   void ToolButton3Click() override {
     const char* filterKey = FilterKey(activePage_);
     if (!filterKey) return;
@@ -496,6 +498,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     if (mainWindow_ && mainWasTopmost_)
       ::SetWindowPos(mainWindow_, HWND_TOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (onClose_) onClose_();
   }
 
   void EndModal() {
@@ -750,6 +753,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   std::wstring hintText_;
 
   std::function<void()> hourglassOff_;
+  std::function<void()> onClose_;
   std::function<void(Language)> localizeScriptHints_;
 };
 

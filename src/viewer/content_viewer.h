@@ -72,6 +72,8 @@ class TfrmInfo2 {
 
   // Run when the viewer shows: the main window switches its hourglass off.
   virtual void SetHourglassOff(std::function<void()> hourglassOff) = 0;
+  // Run on every close: the script editor frame closes a menu it has open.
+  virtual void SetCloseHook(std::function<void()> onClose) = 0;
 
   // The tool bar's commands. Save asks for the name, then writes what
   // SaveToFile writes; filterIndex counts the page's filter entries from 1.

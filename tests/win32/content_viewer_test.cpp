@@ -315,7 +315,11 @@ TEST(ContentViewer, CloseHidesAndResetsTheOpenersExtras) {
   ::SetWindowPos(MainWindow(), HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
+  int closeHooks = 0;
+  viewer.SetCloseHook([&] { ++closeHooks; });
   ::SendMessageW(viewer.Handle(), WM_CLOSE, 0, 0);
+  viewer.SetCloseHook(nullptr);
+  EXPECT_EQ(closeHooks, 1);
   EXPECT_FALSE(viewer.IsVisible());
   EXPECT_TRUE(::IsWindow(viewer.Handle()));
   EXPECT_TRUE(::GetWindowLongW(viewer.ToolBar(), GWL_STYLE) & WS_VISIBLE);
