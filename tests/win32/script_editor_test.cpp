@@ -129,6 +129,19 @@ TEST_F(ScriptEditorTest, CtrlF2InTheEditorStopsTheRunningScript) {
   EXPECT_EQ(output.substr(output.size() - 15), "Script stopped.");
 }
 
+TEST_F(ScriptEditorTest, HostObjectsAreBoundToTheirGlobals) {
+  frame_->ScriptMemo().SetText(
+      L"var Memo1, Memo2: TObject; Self: TComponent; Application, Other: TObject;\r\n"
+      L"begin\r\n"
+      L"  if Assigned(Memo1) and Assigned(Memo2) and Assigned(Self) and Assigned(Application) "
+      L"then\r\n"
+      L"    Writeln('bound');\r\n"
+      L"  if not Assigned(Other) then Writeln('other unbound');\r\n"
+      L"end.");
+  Command(script::btnRunScript);
+  EXPECT_NE(Output().find("\r\nbound\r\nother unbound\r\n"), std::string::npos) << Output();
+}
+
 TEST_F(ScriptEditorTest, ACompileErrorPutsTheCaretOnIt) {
   frame_->ScriptMemo().SetText(L"begin\r\n  Writeln('a');\r\n  NoSuchThing(1);\r\nend.");
   Command(script::btnRunScript);
