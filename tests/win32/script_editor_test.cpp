@@ -15,6 +15,7 @@
 
 #include "portable/language.h"
 #include "script/script_editor_frame.h"
+#include "win/language_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -140,6 +141,25 @@ TEST_F(ScriptEditorTest, HostObjectsAreBoundToTheirGlobals) {
       L"end.");
   Command(script::btnRunScript);
   EXPECT_NE(Output().find("\r\nbound\r\nother unbound\r\n"), std::string::npos) << Output();
+}
+
+TEST_F(ScriptEditorTest, TheLanguageSwitchRelabelsTheToolBarAndTheOutputLines) {
+  HWND toolbar = ::FindWindowExW(frame_->hwnd(), nullptr, TOOLBARCLASSNAMEW, nullptr);
+  auto caption = [toolbar](UINT id) {
+    wchar_t text[64] = {};
+    ::SendMessageW(toolbar, TB_GETBUTTONTEXTW, id, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  win::SwitchLanguage(Language::German);
+  EXPECT_EQ(caption(script::btnRunScript), L"Ausf\u00fchren");
+  EXPECT_EQ(caption(script::TbRefresh), L"Neu generieren");
+  frame_->ScriptMemo().SetText(L"begin end.");
+  Command(script::btnRunScript);
+  EXPECT_EQ(frame_->OutputText(),
+            L"Script erfolgreich kompiliert\r\nScript erfolgreich ausgef\u00fchrt");
+  win::SwitchLanguage(Language::English);
+  EXPECT_EQ(caption(script::btnRunScript), L"Execute");
+  EXPECT_EQ(caption(script::TbRefresh), L"Regenerate ");
 }
 
 TEST_F(ScriptEditorTest, ACompileErrorPutsTheCaretOnIt) {
