@@ -166,6 +166,15 @@ TEST(ContentViewer, ListPageShowsSavesAndCopiesTheRows) {
   item.cchTextMax = 64;
   ::SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_STREQ(cell, L"a b");
+  wchar_t caption[32] = {};
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+  column.pszText = caption;
+  column.cchTextMax = 32;
+  ASSERT_TRUE(::SendMessageW(list, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(caption, L"Wert");
+  EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
+  EXPECT_EQ(column.cx, 80);
 
   const std::wstring path = TempPath(L"list.txt");
   ASSERT_TRUE(viewer.SaveToFile(path, 1));
@@ -268,6 +277,19 @@ TEST(ContentViewer, ImagePageWritesRealBmpJpegAndPng) {
   ASSERT_NE(frame, std::string::npos);
   EXPECT_EQ(BigEndian(jpeg, frame + 5, 2), 30u);
   EXPECT_EQ(BigEndian(jpeg, frame + 7, 2), 40u);
+
+  ClearClipboard();
+  viewer.tlbCopyClick();
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+  const bool asDib = ::IsClipboardFormatAvailable(CF_DIB);
+  const SIZE copiedSize = copied ? BitmapSize(copied) : SIZE{0, 0};
+  const COLORREF copiedPixel = copied ? PixelAt(copied, 7, 9) : 0;
+  ::CloseClipboard();
+  EXPECT_TRUE(asDib);
+  EXPECT_EQ(copiedSize.cx, 40);
+  EXPECT_EQ(copiedSize.cy, 30);
+  EXPECT_EQ(copiedPixel, RGB(7, 9, 0));
   viewer.Close();
 }
 
