@@ -104,6 +104,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // command's reader and opens the viewer on it, modal; an error ends the
   // command with the error box and no viewer.
   void ReadControlText(unsigned command);
+  // The pick mode "Unter der Maus" over a browser window: the HTML element
+  // under the cursor as property rows on the list page (main_window_browser.cpp).
+  void ShowElementUnderMouse(HWND window);
   // Refills the process list after a process was ended (set by the list's filler).
   std::function<void()> refreshProcessList;
 

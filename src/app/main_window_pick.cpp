@@ -253,11 +253,16 @@ void TfrmQuilbo::OnTimer() {
     if (cursor.x != FLastMousePos.x || cursor.y != FLastMousePos.y) {
       HWND w = IsCtrlKeyDown() ? ChildWindowAt(cursor) : ::WindowFromPoint(cursor);
       FLastMousePos = cursor;
-      // Browser documents under the mouse are shown by the browser inspection.
-      ShowPage(0);
-      if (w != FLastHandle) {
-        FLastHandle = w;
-        if (w && !IsOwnWindow(w)) SelectWindow(w);
+      if (w && ::CompareStringOrdinal(GetClassNameWide(w).c_str(), -1, L"Internet Explorer_Server",
+                                      -1, TRUE) == CSTR_EQUAL) {
+        // Browser documents under the mouse are shown by the browser inspection.
+        ShowElementUnderMouse(w);
+      } else {
+        ShowPage(0);
+        if (w != FLastHandle) {
+          FLastHandle = w;
+          if (w && !IsOwnWindow(w)) SelectWindow(w);
+        }
       }
     }
   }

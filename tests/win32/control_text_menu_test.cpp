@@ -13,7 +13,9 @@
 #include "app/window_views.h"
 #include "support/fixture_process.h"
 #include "viewer/content_viewer.h"
+#include "win/com.h"
 #include "win/language_switch.h"
+#include "win32/fake_browser.h"
 
 namespace quilbo {
 namespace {
@@ -140,6 +142,57 @@ TEST_F(ControlTextMenu, AFailingReadShowsTheErrorAndNoViewer) {
   ::KillTimer(nullptr, timer);
   EXPECT_FALSE(g_seen.viewerOpen);
   EXPECT_FALSE(g_seen.errorText.empty());
+}
+
+void PumpFor(DWORD ms) {
+  const DWORD end = ::GetTickCount() + ms;
+  while (::GetTickCount() < end) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(10);
+  }
+}
+
+// The value in the list's row whose first cell is `caption`.
+std::wstring RowValue(HWND list, const wchar_t* caption) {
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    wchar_t first[64] = {}, value[256] = {};
+    ListView_GetItemText(list, row, 0, first, 64);
+    ListView_GetItemText(list, row, 1, value, 256);
+    if (std::wstring(first) == caption) return value;
+  }
+  return L"(no row)";
+}
+
+TEST_F(ControlTextMenu, UnderTheMouseOverABrowserShowsTheElementsRows) {
+  win::ComScope com;
+  test::FakePage page;
+  HWND browser =
+      test::CreateFakeBrowserWindow(page, WS_POPUP | WS_VISIBLE, RECT{1050, 880, 1250, 980});
+  ASSERT_TRUE(browser);
+  ::SetWindowPos(browser, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::ShowWindow(g_main, SW_SHOWNOACTIVATE);
+  ::SendMessageW(g_main, WM_COMMAND, ids::btnUnterMaus, 0);
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = ::MulDiv(1080, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+  move.mi.dy = ::MulDiv(890, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &move, sizeof move);
+  HWND list = ::FindWindowExW(mainWindow_->Page(1), nullptr, WC_LISTVIEWW, nullptr);
+  for (int i = 0; i < 40 && ListView_GetItemCount(list) != 12; ++i) PumpFor(50);
+  EXPECT_TRUE(::IsWindowVisible(mainWindow_->Page(1)));
+  EXPECT_EQ(ListView_GetItemCount(list), 12);
+  EXPECT_EQ(RowValue(list, L"tagName:"), L"A");
+  EXPECT_EQ(RowValue(list, L"Id:"), L"home");
+  EXPECT_EQ(RowValue(list, L"tyle.font:"), L"10pt Arial");
+  EXPECT_EQ(RowValue(list, L"Offsets"), L"0,0,100,20");
+  ::SendMessageW(g_main, WM_COMMAND, ids::btnUnterMaus, 0);
+  test::g_page = nullptr;
+  ::DestroyWindow(browser);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ constexpr TranslationEntry kEntries[] = {
     {"strNOT_ANSWERING", "Das Fenster antwortet nicht.",                 "The window does not answer."},
     {"strTOO_WIDE",      "Ein 64-Bit-Programm kann nur die 64-Bit-Ausgabe von Quilbo auslesen.",
                          "Only the 64-bit edition of Quilbo can read a 64-bit program."},
+    {"strPROPERTY",      "Property",                                     "Property"},
+    {"strVALUE",         "Value",                                        "Value"},
     {"strNO_TEXT",       "(kein Text)",                                  "(no text)"},
     // German only.
     {"strHANDLE_NOT_FOUND", "Handle nicht gefunden...",                  "Handle nicht gefunden..."},
