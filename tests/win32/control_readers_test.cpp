@@ -165,6 +165,20 @@ TEST_F(ControlReaders, AutomaticRecognitionByClass) {
   EXPECT_EQ(forced.Text, L"");
 }
 
+TEST_F(ControlReaders, AHungProgramEndsTheReadWithAClearError) {
+  // The hung window's thread sleeps for three seconds: every message to its
+  // edit runs out of time.
+  ASSERT_TRUE(PostMessageW(W("hung"), WM_APP + 1, 3000, 0));
+  Sleep(100);
+  std::string error;
+  try {
+    ReadListBoxItems(W("hung_edit"));
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, texts::kControlReaders.Text("strNOT_ANSWERING"));
+}
+
 TEST_F(ControlReaders, NothingStaysBehindInTheTarget) {
   const int before = CommittedPrivateRegions(FixtureProcessId());
   ReadListViewContents(W("listview_report"));
