@@ -36,6 +36,9 @@ void acCodeGeneratorExecute(const CodeGeneratorRequest& request) {
     if (TframePScript* existing = TframePScript::Existing())
       existing->LocalizeScriptHints(language);
   });
+  viewer.SetCloseHook([] {
+    if (TframePScript* existing = TframePScript::Existing()) existing->ScriptMemoClick();
+  });
   frame.ScriptMemo().SetHighlighter(win::Highlighter::Pascal);
   frame.ScriptMemo().SetText(L"");
   if (request.treeNodeCount < 2) return;

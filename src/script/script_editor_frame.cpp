@@ -413,6 +413,10 @@ void TframePScript::InsertFunction(int tag) {
   editor_.SetFocus();
 }
 
+void TframePScript::ScriptMemoClick() {
+  if (menuOpen_) ::EndMenu();
+}
+
 void TframePScript::ShowDropDownMenu(UINT button) {
   win::UniqueMenu menu(::CreatePopupMenu());
   if (button == tbScreenShot) {
@@ -436,9 +440,11 @@ void TframePScript::ShowDropDownMenu(UINT button) {
   RECT rect{};
   ::SendMessageW(toolbar_, TB_GETRECT, button, reinterpret_cast<LPARAM>(&rect));
   ::MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  menuOpen_ = true;
   const UINT chosen =
       static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
                                          rect.left, rect.bottom, 0, hwnd(), nullptr));
+  menuOpen_ = false;
   if (chosen) OnCommand(chosen);
 }
 
@@ -610,8 +616,9 @@ LRESULT CALLBACK TframePScript::HostProc(HWND host, UINT message, WPARAM wParam,
 
 LRESULT CALLBACK TframePScript::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR, DWORD_PTR self) {
-  if (message == WM_KEYDOWN && reinterpret_cast<TframePScript*>(self)->OnEditorKey(wParam))
-    return 0;
+  auto* frame = reinterpret_cast<TframePScript*>(self);
+  if (message == WM_KEYDOWN && frame->OnEditorKey(wParam)) return 0;
+  if (message == WM_LBUTTONDOWN) frame->ScriptMemoClick();
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 

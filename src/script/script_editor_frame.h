@@ -86,6 +86,9 @@ class TframePScript : public win::Window, public win::LanguageAware {
   void NewClick();
   void OpenClick();
   void InsertFunction(int tag);
+  // A click into the editor, or the viewer closing: a menu of the frame that
+  // is still open closes.
+  void ScriptMemoClick();
   // Called by the viewer with its language whenever it is shown.
   void LocalizeScriptHints(Language language);
 
@@ -126,6 +129,7 @@ class TframePScript : public win::Window, public win::LanguageAware {
   win::UniqueFont outputFont_;
   int outputHeight_ = 78;
   bool dragging_ = false;
+  bool menuOpen_ = false;
   Language hintLanguage_ = Language::German;
   bool hintsFromViewer_ = false;
   std::wstring hint_;  // outlives the tooltip's request

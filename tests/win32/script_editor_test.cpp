@@ -162,6 +162,28 @@ TEST_F(ScriptEditorTest, TheLanguageSwitchRelabelsTheToolBarAndTheOutputLines) {
   EXPECT_EQ(caption(script::TbRefresh), L"Regenerate ");
 }
 
+bool gMenuFailsafeFired = false;
+void CALLBACK ClickIntoEditor(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  TframePScript::Existing()->ScriptMemoClick();
+}
+void CALLBACK CancelMenuFailsafe(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  gMenuFailsafeFired = true;
+  ::EndMenu();
+}
+
+TEST_F(ScriptEditorTest, AClickIntoTheEditorClosesTheOpenFunctionMenu) {
+  frame_->ScriptMemo().SetText(L"begin end.");
+  gMenuFailsafeFired = false;
+  ::SetTimer(nullptr, 0, 300, ClickIntoEditor);
+  const UINT_PTR failsafe = ::SetTimer(nullptr, 0, 5000, CancelMenuFailsafe);
+  Command(script::tbScreenShot);  // the menu's own loop runs until it closes
+  ::KillTimer(nullptr, failsafe);
+  EXPECT_FALSE(gMenuFailsafeFired) << "the menu stayed open";
+  EXPECT_EQ(frame_->ScriptMemo().GetText(), L"begin end.") << "nothing was chosen";
+}
+
 TEST_F(ScriptEditorTest, ACompileErrorPutsTheCaretOnIt) {
   frame_->ScriptMemo().SetText(L"begin\r\n  Writeln('a');\r\n  NoSuchThing(1);\r\nend.");
   Command(script::btnRunScript);
