@@ -1,6 +1,7 @@
 // The source editor with a text of about 5 MB: setting it, scrolling through
 // it and typing into it, with and without colouring, side by side. Runs under
 // Wine (make bench); prints medians in milliseconds.
+#include <richedit.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -92,13 +93,29 @@ Figures Measure(SourceEditor& editor, Highlighter highlighter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Under Wine the rich-edit control's own loading grows faster than the
-  // text; a smaller size (in KB) can be given to see the other figures sooner.
+  // bench_source_editor [KB] [bare]. Under Wine the rich-edit control's own
+  // loading grows faster than the text; a smaller size shows the rest sooner.
   const size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) << 10 : 5u << 20;
   const HWND host = ::CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
                                       0, 760, 620, nullptr, nullptr, nullptr, nullptr);
   const std::wstring text = PascalText(bytes);
   std::printf("text: %zu characters, %zu bytes as UTF-16\n", text.size(), text.size() * 2);
+  if (argc > 2 && std::string(argv[2]) == "bare") {
+    // The least work: the bare control of the same library taking the same
+    // text (a run of its own, as the control's loads slow down one another).
+    ::LoadLibraryW(L"Msftedit.dll");
+    const HWND bare =
+        ::CreateWindowExW(0, L"RICHEDIT50W", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL,
+                          0, 0, 720, 560, host, nullptr, nullptr, nullptr);
+    ::SendMessageW(bare, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    const double bareSet = Milliseconds([&] {
+      ::SetWindowTextW(bare, text.c_str());
+      Pump();
+    });
+    std::printf("bare rich-edit control, WM_SETTEXT: %.1f ms\n", bareSet);
+    ::DestroyWindow(host);
+    return 0;
+  }
   SourceEditor editor;
   editor.Create(host, RECT{0, 0, 720, 560});
   editor.SetHighlighter(Highlighter::Pascal);

@@ -375,9 +375,11 @@ class SourceEditor::Impl : public Window {
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
     stream.pfnCallback = &StreamIn;
     ::SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);
+    // Formatted while empty, the control hands the format on to the text
+    // streamed in; formatting megabytes after the fact would cost seconds.
+    ::SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-    ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
     ::SendMessageW(edit_, WM_SETREDRAW, TRUE, 0);
     settingText_ = false;
