@@ -34,6 +34,8 @@ TEST_F(CliScript, GeneratedScriptsRunFromAFileFindTheirWindow) {
       {"dialog_ok", L" --getdlgitem"},
       {"dialog_edit", L" --getdlgitem"},
       {"app_form", L""},
+      {"unicode_caption", L""},
+      {"negative_id", L" --getdlgitem"},
   };
   for (auto& [name, option] : cases) {
     const std::wstring handle = std::to_wstring(HandleValue(W(name)));
