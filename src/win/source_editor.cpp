@@ -134,12 +134,22 @@ bool IsPascalKeyword(std::wstring_view word) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), key) != std::end(kKeywords);
 }
 
-bool IsIdentifierStart(wchar_t c) { return c == L'_' || std::iswalpha(c); }
-bool IsIdentifierPart(wchar_t c) { return c == L'_' || std::iswalnum(c); }
+// ASCII decided here: the C library's wide-character classes cost a call each.
+bool IsIdentifierStart(wchar_t c) {
+  if (c < 128) return c == L'_' || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  return std::iswalpha(c);
+}
+bool IsIdentifierPart(wchar_t c) {
+  if (c < 128) return IsIdentifierStart(c) || (c >= L'0' && c <= L'9');
+  return std::iswalnum(c);
+}
 
 // Splits one line into tokens; `state` comes in as the line's start state and
 // leaves as the next line's.
-void LexPascalLine(std::wstring_view line, LineState& state, std::vector<Token>& tokens) {
+// With `statesOnly` the tokens are not wanted, only the state: keywords and
+// symbols need no look-up then.
+void LexPascalLine(std::wstring_view line, LineState& state, std::vector<Token>& tokens,
+                   bool statesOnly) {
   const int n = static_cast<int>(line.size());
   int i = 0;
   while (i < n) {
@@ -192,10 +202,10 @@ void LexPascalLine(std::wstring_view line, LineState& state, std::vector<Token>&
       tokens.push_back({start, i - start, TokenKind::Number});
     } else if (IsIdentifierStart(c)) {
       while (i < n && IsIdentifierPart(line[i])) ++i;
-      if (IsPascalKeyword(line.substr(start, i - start)))
+      if (!statesOnly && IsPascalKeyword(line.substr(start, i - start)))
         tokens.push_back({start, i - start, TokenKind::Keyword});
     } else {
-      if (!std::iswspace(c)) tokens.push_back({start, 1, TokenKind::Symbol});
+      if (!statesOnly && !std::iswspace(c)) tokens.push_back({start, 1, TokenKind::Symbol});
       ++i;
     }
   }
@@ -707,7 +717,7 @@ class SourceEditor::Impl : public Window {
         size_t end = text.find_first_of(L"\r\n", begin);
         if (end == std::wstring::npos) end = text.size();
         scratch.clear();
-        Lex(std::wstring_view(text).substr(begin, end - begin), state, scratch);
+        Lex(std::wstring_view(text).substr(begin, end - begin), state, scratch, true);
         Advance(current, state);
         begin = std::min(text.size(), end + 1);
       }
@@ -715,9 +725,10 @@ class SourceEditor::Impl : public Window {
     return lineStates_[line];
   }
 
-  void Lex(std::wstring_view line, LineState& state, std::vector<Token>& tokens) const {
+  void Lex(std::wstring_view line, LineState& state, std::vector<Token>& tokens,
+           bool statesOnly = false) const {
     if (highlighter_ == Highlighter::Pascal)
-      LexPascalLine(line, state, tokens);
+      LexPascalLine(line, state, tokens, statesOnly);
     else if (highlighter_ == Highlighter::Html)
       LexHtmlLine(line, state, tokens);
   }
