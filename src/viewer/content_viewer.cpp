@@ -521,8 +521,12 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
 
   void ShowPage(ViewerPage page) {
     activePage_ = page;
-    if (page == ViewerPage::SystemInfo && !systemInfoFilled_) {
-      systemInfo_.Fill();
+    // Values are live: what is expanded is read again on each opening.
+    if (page == ViewerPage::SystemInfo) {
+      if (systemInfoFilled_)
+        systemInfo_.Reread();
+      else
+        systemInfo_.Fill();
       systemInfoFilled_ = true;
     }
     for (int index = 0; index < kPageCount; ++index) {

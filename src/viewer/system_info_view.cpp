@@ -46,6 +46,11 @@ void SystemInfoView::Fill() {
   ::SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
 }
 
+void SystemInfoView::Reread() {
+  for (HTREEITEM item = TreeView_GetRoot(tree_); item; item = TreeView_GetNextSibling(tree_, item))
+    if (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) ReadCategory(item);
+}
+
 void SystemInfoView::ReadCategory(HTREEITEM category) {
   wchar_t name[256] = {};
   TVITEMW item{};

@@ -18,6 +18,8 @@ class SystemInfoView {
 
   // Lists the categories, all collapsed.
   void Fill();
+  // Reads the expanded categories' members again.
+  void Reread();
   // The tree's notifications that reach the parent; true when handled.
   bool OnNotify(NMHDR* header, LRESULT* result);
 

@@ -496,6 +496,12 @@ TEST(ContentViewer, SystemInformationPageListsTheCategoriesCollapsed) {
   TreeView_SelectItem(tree, member);
   EXPECT_EQ(TreeView_GetSelection(tree), nullptr);
   viewer.Close();
+
+  // Opened again, the expanded category is read again and stays expanded.
+  viewer.Open(ViewerPage::SystemInfo, false);
+  EXPECT_TRUE(TreeView_GetItemState(tree, memory, TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_NE(TreeView_GetChild(tree, memory), nullptr);
+  viewer.Close();
 }
 
 TEST(ContentViewer, SystemInformationExportsTextAndHtmlFraming) {
