@@ -36,6 +36,16 @@ const wchar_t* OrNull(const std::optional<std::wstring>& text) {
 // A 32-bit program's word parameter arrives zero-extended, its long parameter sign-extended.
 WPARAM WordParameter(std::int32_t w) { return static_cast<WPARAM>(static_cast<std::uint32_t>(w)); }
 
+// A script's sends wait for the answer, as scripts expect, but a hung program
+// must not freeze Quilbo with them: a target that stops answering gives 0.
+constexpr UINT kScriptSendTimeoutMs = 5000;
+
+LRESULT ScriptSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendWithTimeout(hwnd, message, wParam, lParam, kScriptSendTimeoutMs, &result);
+  return static_cast<LRESULT>(result);
+}
+
 void RefuseNegativeMessage(std::int32_t message) {
   if (message < 0) throw pascal::ScriptError("Range check error", pascal::ErrorCode::RangeError);
 }
@@ -60,17 +70,20 @@ void RegisterWindowFunctions(pascal::Runtime& runtime, const ScriptConsole& cons
                              HWND parent = ::GetParent(button);
                              if (!::IsWindow(button) || !parent) return false;
                              const WORD id = LOWORD(::GetDlgCtrlID(button));
-                             ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                                            reinterpret_cast<LPARAM>(button));
-                             return true;
+                             // True when the message went out, even if the
+                             // click's handler is still busy (a modal dialog).
+                             return SendWithTimeout(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                                    reinterpret_cast<LPARAM>(button),
+                                                    kScriptSendTimeoutMs,
+                                                    nullptr) != SendOutcome::Failed;
                            }));
   runtime.registerFunction("GetWinText", direct([](std::int32_t wnd) {
                              return win::Narrow(ReadWindowText(ToHandle(wnd)));
                            }));
   runtime.registerFunction("SetWinText", direct([](std::int32_t wnd, std::string text) {
                              const std::wstring wide = win::Widen(text);
-                             return ::SendMessageW(ToHandle(wnd), WM_SETTEXT, 0,
-                                                   reinterpret_cast<LPARAM>(wide.c_str())) != 0;
+                             return ScriptSend(ToHandle(wnd), WM_SETTEXT, 0,
+                                               reinterpret_cast<LPARAM>(wide.c_str())) != 0;
                            }));
   runtime.registerFunction("FindWindowEx", [](CallContext& call) {
     const auto className = NameArgument(call, 2);
@@ -89,8 +102,8 @@ void RegisterWindowFunctions(pascal::Runtime& runtime, const ScriptConsole& cons
       "SendMessage",
       direct([](std::int32_t wnd, std::int32_t message, std::int32_t w, std::int32_t l) {
         RefuseNegativeMessage(message);
-        return static_cast<std::int32_t>(::SendMessageW(ToHandle(wnd), static_cast<UINT>(message),
-                                                        WordParameter(w), static_cast<LPARAM>(l)));
+        return static_cast<std::int32_t>(ScriptSend(ToHandle(wnd), static_cast<UINT>(message),
+                                                    WordParameter(w), static_cast<LPARAM>(l)));
       }));
   runtime.registerFunction("SendNotifyMessage", direct([](std::int32_t wnd, std::uint32_t message,
                                                           std::int32_t w, std::int32_t l) {

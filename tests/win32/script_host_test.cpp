@@ -162,6 +162,22 @@ TEST_F(ScriptHostTest, ClickButtonSendsTheClickToTheParent) {
   ::DestroyWindow(parent);
 }
 
+TEST_F(ScriptHostTest, ASendToAHungWindowGivesUpWithZero) {
+  // The hung window's thread sleeps longer than a script's send waits; the
+  // script goes on with 0 instead of freezing with the other program.
+  ASSERT_TRUE(::PostMessageW(W("hung"), WM_APP + 1, 8000, 0));
+  ::Sleep(200);
+  ASSERT_EQ(
+      Run(WithHandles("begin\n  Writeln(IntToStr(SendMessage({hung}, WM_GETTEXTLENGTH, 0, 0)));\n"
+                      "  if not SetWinText({hung}, 'x') then Writeln('not set');\nend.",
+                      W)),
+      RunOutcome::Finished)
+      << pane_.Joined();
+  ASSERT_GE(pane_.lines.size(), 3u) << pane_.Joined();
+  EXPECT_EQ(pane_.lines[1], "0");
+  EXPECT_EQ(pane_.lines[2], "not set");
+}
+
 TEST_F(ScriptHostTest, NegativeMessageNumbersEndTheRunWithARangeError) {
   for (const char* call : {"SendMessage", "PostMessage"}) {
     const std::string script = "begin\n  Writeln('before');\n  " + std::string(call) + "(" +
