@@ -39,6 +39,9 @@ constexpr MenuRow kRows[] = {
     {1, "mnuProcesses", mnuProcesses, kLater, "F7", nullptr},
     {1, "mnuDrivers", mnuDrivers, kLater, "F8", nullptr},
     {1, "mnuServices", mnuServices, kLater, "F9", nullptr},
+    // Only where a notification area exists, and never enabled: there is no
+    // list of tray icons.
+    {1, "TrayIcons1", TrayIcons1, kDisabled, nullptr, nullptr},
 
     {0, "ools1", 0, kPopup, nullptr, nullptr},
     {1, "tlbGenCode", tlbGenCode, kDisabled, "Ctrl+G", nullptr},

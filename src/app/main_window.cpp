@@ -57,6 +57,7 @@ constexpr ButtonSpec kListButtons[] = {
     {tbProcesses, "tbProcesses", "tbProcesses.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Processes},
     {tbDrivers, "tbDrivers", "tbDrivers.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Drivers},
     {TbServices, "TbServices", "TbServices.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Services},
+    {tbTrayIcons, "tbTrayIcons", nullptr, BTNS_BUTTON | BTNS_SHOWTEXT, 0, Glyph::Services},
 };
 
 constexpr ButtonSpec kPickButtons[] = {
@@ -313,6 +314,10 @@ void TfrmQuilbo::CreateBars() {
   RebuildImages();
   AddButtons(toolbarStandard_, kStandardButtons, true);
   AddButtons(toolbarLists_, kListButtons, false);
+  // The tray entries show only where a notification area exists.
+  const bool tray = IsTrayPresent();
+  ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, tbTrayIcons, !tray);
+  if (!tray) ::DeleteMenu(::GetMenu(hwnd()), TrayIcons1, MF_BYCOMMAND);
   AddButtons(toolbarPick_, kPickButtons, true);
 
   HWND bars[] = {toolbarStandard_, toolbarLists_, toolbarPick_};
@@ -584,13 +589,13 @@ void TfrmQuilbo::OnCommand(unsigned id) {
     case selektieren1:
       if (views_->TreeControl().FocusedNode() >= 0 && ::IsWindow(FCurrentHandle)) FlashControl(FCurrentHandle);
       break;
-    case acTopMost:
-    case tbTopMost:
-      ToggleTopMost(FCurrentHandle);
     case tlbGenCode:
     case tbGenCode:
       acCodeGeneratorExecute();
       break;
+    case acTopMost:
+    case tbTopMost:
+      ToggleTopMost(FCurrentHandle);
       break;
     case Fensteranzeigen1:
       if (::IsWindow(FCurrentHandle)) {

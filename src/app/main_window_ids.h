@@ -10,7 +10,7 @@ enum Command : unsigned {
   // Edit
   Listedurchsuchen1 = 1020, Fenstersuchen1,
   // Show
-  Fenster1 = 1040, FensterControls1, mnuProcesses, mnuDrivers, mnuServices,
+  Fenster1 = 1040, FensterControls1, mnuProcesses, mnuDrivers, mnuServices, TrayIcons1,
   // Tools
   tlbGenCode = 1060, ColorPicker1, SystemInformationSpy1,
   // Actions
@@ -34,7 +34,7 @@ enum Command : unsigned {
   btnPickWin = 1200, btnVordergrund, btnFollowFocus, btnUnterMaus,
   tbMenuSave = 1210, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot, tbTopMost,
   tbGenCode, tbShowObjInsp,
-  tbWindows = 1230, tbProcesses, tbDrivers, TbServices,
+  tbWindows = 1230, tbProcesses, tbDrivers, TbServices, tbTrayIcons,
   // Child controls
   Rebar = 1300, ToolbarStandardMenu, ToolbarLists, ToolBar3, StatusBar, chkInvisible,
   chkExpandAll, PageTree, PageList, PageWindows,

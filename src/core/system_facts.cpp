@@ -80,4 +80,9 @@ std::wstring GetOwnExePath() {
   }
 }
 
+bool IsTrayPresent() {
+  HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+  return tray && ::FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr);
+}
+
 }  // namespace quilbo

@@ -26,4 +26,7 @@ std::wstring GetWindowsDir();
 // The full path of this program's executable.
 std::wstring GetOwnExePath();
 
+// The taskbar's notification area exists ("TrayNotifyWnd" inside "Shell_TrayWnd").
+bool IsTrayPresent();
+
 }  // namespace quilbo

@@ -11,6 +11,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
+#include "core/system_facts.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
@@ -191,7 +192,13 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
     EXPECT_STREQ(text, pickCaptions[i]);
   }
   EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_BUTTONCOUNT, 0, 0), 8);
-  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 4);
+  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 5);
+  // "Tray Icons" shows only with a notification area (the test desk has none) and is never enabled.
+  EXPECT_FALSE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONENABLED, ids::tbTrayIcons, 0));
+  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONHIDDEN, ids::tbTrayIcons, 0) != 0,
+            !IsTrayPresent());
+  EXPECT_EQ(::GetMenuState(::GetMenu(window_.hwnd()), ids::TrayIcons1, MF_BYCOMMAND) != 0xFFFFFFFF,
+            IsTrayPresent());
   EXPECT_FALSE(::IsWindowVisible(window_.ListToolbar())) << "the list toolbar is hidden at start";
   EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0));
   for (unsigned id : {ids::btnPickWin, ids::btnVordergrund, ids::btnFollowFocus, ids::btnUnterMaus})

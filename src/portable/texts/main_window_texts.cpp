@@ -27,6 +27,7 @@ constexpr TranslationEntry kEntries[] = {
     {"mnuProcesses",              "&Prozesse",                                        "Processes"},
     {"mnuDrivers",                "&Treiber",                                         "Drivers"},
     {"mnuServices",               "&Dienste",                                         "Services"},
+    {"TrayIcons1",                "&TrayIcons",                                       "&TrayIcons"},
     {"ools1",                     "&Tools",                                           "Tools"},
     {"tlbGenCode",                "Code Generator...",                                "Code Generator..."},
     {"ColorPicker1",              "Color Picker...",                                  "Color Picker..."},
@@ -96,6 +97,7 @@ constexpr TranslationEntry kEntries[] = {
     {"tbDrivers",                 "&Treiber",                                         "Drivers"},
     {"tbDrivers.Hint",            "Treiber Liste",                                    "Drivers List"},
     {"TbServices",                " Dien&ste",                                        "Services"},
+    {"tbTrayIcons",               "Tray &Icons",                                      "Tray &Icons"},
     {"TbServices.Hint",           "Liste der Dienste",                                "Services List"},
     // Status bar
     {"chkInvisible",              "unsichtbare Fenster",                              "Invisible Windows"},
