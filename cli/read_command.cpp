@@ -8,7 +8,6 @@
 #include "cli/output.h"
 #include "core/window_data.h"
 #include "core/window_system.h"
-#include "portable/control_classes.h"
 #include "readers/control_readers.h"
 #include "win/unicode.h"
 
@@ -73,7 +72,9 @@ std::vector<std::string> ContentLines(const readers::ControlContent& content) {
     for (const auto& row : content.List.Rows) lines.push_back(row.empty() ? "" : row.front());
     return lines;
   }
-  return content.Text ? SplitTextLines(win::Narrow(*content.Text)) : std::vector<std::string>{};
+  std::vector<std::string> lines;
+  for (const std::wstring& line : content.Lines) lines.push_back(win::Narrow(line));
+  return lines;
 }
 
 std::string AsJson(const readers::ControlContent& content) {

@@ -193,6 +193,13 @@ void ReadTreeLevel(HWND window, TProcessMemMgr& memory, RemoteTextBlock& block, 
   }
 }
 
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  for (const std::string& line : SplitTextLines(win::Narrow(text)))
+    lines.push_back(win::Widen(line));
+  return lines;
+}
+
 std::vector<std::string> NarrowAll(const std::vector<std::wstring>& lines) {
   std::vector<std::string> narrow;
   for (const std::wstring& line : lines) narrow.push_back(win::Narrow(line));
@@ -205,6 +212,7 @@ ControlContent LinesContent(std::string kind, const std::vector<std::wstring>& l
   content.Kind = std::move(kind);
   content.Page = ContentPage::Text;
   content.Text = JoinLines(lines);
+  content.Lines = lines;
   content.Count = count;
   return content;
 }
@@ -413,6 +421,7 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       content.Kind = "text";
       content.Highlighting = TextHighlighting::Html;
       content.Text = ShowDocumentSource(window);
+      if (content.Text) content.Lines = SplitLines(*content.Text);
       return content;
     }
     case ControlReader::RichText: {
@@ -421,6 +430,7 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       content.Kind = "text";
       content.Highlighting = TextHighlighting::Off;
       content.Text = win::FromAnsi(rtf.Rtf);
+      content.Lines = SplitLines(*content.Text);
       if (rtf.Failed) content.Notice = win::Widen(texts::kControlReaders.Text("strRTF_ERROR"));
       return content;
     }
@@ -431,7 +441,8 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
   ControlContent content;
   content.Kind = "text";
   content.Text = text;
-  content.Count = static_cast<int>(SplitTextLines(win::Narrow(text)).size());
+  content.Lines = SplitLines(text);
+  content.Count = static_cast<int>(content.Lines.size());
   return content;
 }
 

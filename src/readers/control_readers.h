@@ -31,6 +31,9 @@ struct ControlContent {
   ListContent List;                  // Page List
   TreeContent Tree;                  // Page Tree
   std::optional<std::wstring> Text;  // Page Text; none leaves the page as it was
+  // The text page's lines as read: one per entry or part (an empty last one
+  // included), or the text split at its line breaks.
+  std::vector<std::wstring> Lines;
   // The figure for the viewer's status panel; none leaves it as it was.
   std::optional<int> Count;
   // A message to show the user before the viewer opens (the read goes on).

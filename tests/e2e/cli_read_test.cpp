@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/window_data.h"
 #include "core/window_system.h"
 #include "support/fixture_process.h"
+#include "win/unicode.h"
 
 namespace quilbo {
 namespace {
@@ -225,6 +227,67 @@ TEST_F(CliReadRegedit, ListAndTreeAsTheEditorShowsThem) {
   for (const char* expected :
        {"  HKEY_CURRENT_USER", "    Software", "      QuilboReaderTest", "  HKEY_LOCAL_MACHINE"})
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}
+
+}  // namespace
+}  // namespace quilbo
+
+namespace quilbo {
+namespace {
+
+BOOL CALLBACK FindFrameOf(HWND window, LPARAM lParam) {
+  auto* context = reinterpret_cast<FindContext*>(lParam);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (processId != context->processId || std::wstring(name) != L"WFS_Frame") return TRUE;
+  context->found = window;
+  return FALSE;
+}
+
+// Wine's file manager draws its list boxes itself and keeps no strings in
+// them, only pointers: the reader says per entry that there is no text
+// instead of passing the pointers off as text. Its status bar has an empty
+// last part, which is a line of its own.
+TEST(CliReadWinefile, BoxesWithoutStringsAndEveryStatusPart) {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  DWORD processId = 0;
+  win::UniqueHandle winefile =
+      test::StartProgram(std::wstring(system) + L"\\winefile.exe", L"", &processId);
+  FindContext context{processId, nullptr};
+  HWND list = nullptr;
+  HWND bar = nullptr;
+  for (int attempt = 0; attempt < 100 && !(list && SendMessageW(list, LB_GETCOUNT, 0, 0) > 0);
+       ++attempt) {
+    Sleep(100);
+    if (!context.found) EnumWindows(FindFrameOf, reinterpret_cast<LPARAM>(&context));
+    if (context.found) {
+      list = FindDescendant(context.found, L"ListBox");
+      bar = FindDescendant(context.found, L"msctls_statusbar32");
+    }
+  }
+  ASSERT_TRUE(list && bar) << "winefile did not show its lists";
+  auto read = [](HWND window) {
+    return RunProgram(test::BinDir() + L"\\quilbo-cli.exe",
+                      L"read " + std::to_wstring(HandleValue(window)) + L" --json");
+  };
+  test::RunResult entries = read(list);
+  ASSERT_EQ(entries.exitCode, 0u) << entries.err;
+  auto o = nlohmann::json::parse(entries.out);
+  EXPECT_EQ(o["kind"], "listbox");
+  const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  EXPECT_EQ(o["count"], count);
+  EXPECT_EQ(o["lines"], nlohmann::json(std::vector<std::string>(count, "(no text)")));
+
+  test::RunResult parts = read(bar);
+  ASSERT_EQ(parts.exitCode, 0u) << parts.err;
+  auto p = nlohmann::json::parse(parts.out);
+  EXPECT_EQ(p["kind"], "statusbar");
+  EXPECT_EQ(p["lines"].size(), static_cast<size_t>(SendMessageW(bar, SB_GETPARTS, 0, 0)));
+  EXPECT_EQ(p["lines"][0], win::Narrow(ReadWindowText(bar)));  // part 0 is the window text
+  TerminateProcess(winefile.get(), 0);
 }
 
 }  // namespace
