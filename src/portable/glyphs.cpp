@@ -259,6 +259,20 @@ void DrawExpander(Canvas& c, bool plus) {
 void DrawExpand(Canvas& c) { DrawExpander(c, true); }
 void DrawCollapse(Canvas& c) { DrawExpander(c, false); }
 
+void DrawClose(Canvas& c) {
+  c.Line({3.5, 3.5}, {12.5, 12.5}, 2.5, kRed, Cap::Round);
+  c.Line({12.5, 3.5}, {3.5, 12.5}, 2.5, kRed, Cap::Round);
+}
+
+// A picture with the two crop marks that frame what stays.
+void DrawCropImage(Canvas& c) {
+  c.Rect({5.5, 5.5, 12.5, 12.5}, kBlueLight, kBlueDark);
+  c.Line({4, 1.5}, {4, 12}, 1.5, kInk);
+  c.Line({1.5, 4}, {12, 4}, 1.5, kInk);
+  c.Line({12, 4}, {12, 14.5}, 1.5, kInk);
+  c.Line({4, 12}, {14.5, 12}, 1.5, kInk);
+}
+
 struct GlyphDrawing {
   Glyph glyph;
   std::string_view name;
@@ -289,6 +303,8 @@ constexpr GlyphDrawing kDrawings[] = {
     {Glyph::List, "List", DrawList},
     {Glyph::Expand, "Expand", DrawExpand},
     {Glyph::Collapse, "Collapse", DrawCollapse},
+    {Glyph::Close, "Close", DrawClose, true},
+    {Glyph::CropImage, "CropImage", DrawCropImage, true},
 };
 
 const GlyphDrawing& DrawingOf(Glyph glyph) {

@@ -42,6 +42,8 @@ enum class Glyph {
   List,
   Expand,
   Collapse,
+  Close,
+  CropImage,
 };
 inline constexpr Glyph kAllGlyphs[] = {
     Glyph::Save,         Glyph::CopyToClipboard,
@@ -54,6 +56,7 @@ inline constexpr Glyph kAllGlyphs[] = {
     Glyph::Drivers,      Glyph::Services,
     Glyph::Tree,         Glyph::List,
     Glyph::Expand,       Glyph::Collapse,
+    Glyph::Close,        Glyph::CropImage,
 };
 
 std::string_view GlyphName(Glyph glyph);

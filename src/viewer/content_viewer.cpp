@@ -17,6 +17,7 @@
 #include "viewer/save_file_types.h"
 #include "viewer/system_info_view.h"
 #include "win/clipboard.h"
+#include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/system_error.h"
@@ -375,7 +376,6 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
 
   void ApplyLanguage() override {
     if (!captionSet_) ::SetWindowTextW(hwnd(), Text("TfrmInfo2").c_str());
-    SetButtonText(kViewerCloseCommand, "spSkinSpeedButton1");
     SetButtonText(kViewerCopyCommand, "tlbCopy");
     SetButtonText(kViewerSaveCommand, "ToolButton3");
     SetButtonText(kViewerCropCommand, "btnCropImage");
@@ -549,30 +549,26 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
                           0, 0, kClientWidth, kToolBarHeight, hwnd(), nullptr, instance, nullptr);
     ::SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(toolBar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+    // The main window's pictures for the same commands, drawn for this display.
+    static constexpr quilbo::Glyph kToolGlyphs[] = {quilbo::Glyph::Close,
+                                                    quilbo::Glyph::CopyToClipboard,
+                                                    quilbo::Glyph::Save, quilbo::Glyph::CropImage};
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    const int glyphSize = win::GlyphSizeForDpi(16, static_cast<UINT>(dpi));
+    toolImages_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize);
+    toolImagesDisabled_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize, win::GlyphLook::Disabled);
+    ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
+    ::SendMessageW(toolBar_, TB_SETDISABLEDIMAGELIST, 0,
+                   reinterpret_cast<LPARAM>(toolImagesDisabled_.get()));
+    constexpr BYTE kShown = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
     TBBUTTON buttons[] = {
-        {I_IMAGENONE,
-         kViewerCloseCommand,
-         TBSTATE_ENABLED,
-         BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT,
-         {},
-         0,
-         0},
+        {0, kViewerCloseCommand, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, 0},
         {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
-        {I_IMAGENONE,
-         kViewerCopyCommand,
-         TBSTATE_ENABLED,
-         BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT,
-         {},
-         0,
-         0},
-        {I_IMAGENONE,
-         kViewerSaveCommand,
-         TBSTATE_ENABLED,
-         BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT,
-         {},
-         0,
-         0},
-        {I_IMAGENONE, kViewerCropCommand, 0, BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT, {}, 0, 0},
+        {1, kViewerCopyCommand, TBSTATE_ENABLED, kShown, {}, 0, 0},
+        {2, kViewerSaveCommand, TBSTATE_ENABLED, kShown, {}, 0, 0},
+        {3, kViewerCropCommand, 0, kShown, {}, 0, 0},
     };
     ::SendMessageW(toolBar_, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
 
@@ -725,6 +721,8 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
 
   HWND mainWindow_;
   HWND toolBar_ = nullptr;
+  win::UniqueImageList toolImages_;
+  win::UniqueImageList toolImagesDisabled_;
   HWND statusBar_ = nullptr;
   HWND listView_ = nullptr;
   HWND treeView_ = nullptr;

@@ -8,7 +8,6 @@ namespace {
 constexpr TranslationEntry kEntries[] = {
     // key                     German                              English
     {"TfrmInfo2",              "Eigenschaften",                    "Properties"},
-    {"spSkinSpeedButton1",     "\u00d7",                           "\u00d7"},
     {"tlbCopy",                "Kopieren",                         "Copy"},
     {"tlbCopy.Hint",           "In die Zwischenablage kopieren",   "Copy to Clipboard"},
     {"ToolButton3",            "Speichern",                        "Save"},
