@@ -37,19 +37,18 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+BOOL CALLBACK KeepLongestText(HWND child, LPARAM) {
+  const std::wstring text = TextOf(child);
+  if (text.size() > g_seen.errorText.size()) g_seen.errorText = text;
+  return TRUE;
+}
+
 BOOL CALLBACK CloseErrorBox(HWND window, LPARAM) {
   wchar_t name[16] = {};
   ::GetClassNameW(window, name, 16);
   if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
   // The box's message is its static text with the longest text.
-  ::EnumChildWindows(
-      window,
-      [](HWND child, LPARAM) -> BOOL {
-        const std::wstring text = TextOf(child);
-        if (text.size() > g_seen.errorText.size()) g_seen.errorText = text;
-        return TRUE;
-      },
-      0);
+  ::EnumChildWindows(window, KeepLongestText, 0);
   ::PostMessageW(window, WM_COMMAND, IDOK, 0);
   return FALSE;
 }
