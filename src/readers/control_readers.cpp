@@ -145,9 +145,9 @@ std::vector<std::wstring> ReadStringItems(HWND window, UINT countMessage, UINT l
 
 std::wstring JoinLines(const std::vector<std::wstring>& lines) {
   std::wstring text;
-  for (const std::wstring& line : lines) {
-    if (!text.empty() || &line != &lines.front()) text += L"\r\n";
-    text += line;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) text += L"\r\n";
+    text += lines[k];
   }
   return text;
 }
@@ -170,9 +170,10 @@ std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memo
   for (int index = 0;; ++index) {
     block.Put({.Mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT});
     if (!Ask(window, LVM_GETCOLUMNW, index, Remote(block.Address()), &memory)) break;
-    std::wstring caption = block.Text(kCellTextMax - 1);
-    std::vector<uint8_t> answer(layout.Size);
+    // The caption's length is not told: the structure and the whole buffer in one read.
+    std::vector<uint8_t> answer(RemoteTextBlock::SlotSize(layout));
     memory.Read(block.Address(), answer.data(), answer.size());
+    const std::wstring caption = block.TextFrom(answer.data(), kCellTextMax - 1);
     columns.push_back({win::Narrow(caption), AlignOf(FormatOf(layout, answer.data())),
                        WidthOf(layout, answer.data())});
   }
