@@ -196,6 +196,14 @@ std::wstring ClipboardText() {
   return text;
 }
 
+void PumpMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
                                DWORD* processId) {
   STARTUPINFOW si{};

@@ -73,6 +73,9 @@ std::vector<std::string> CrLfLines(const std::string& out);
 // The clipboard's Unicode text; empty when there is none.
 std::wstring ClipboardText();
 
+// Handles every message waiting for this thread.
+void PumpMessages();
+
 // Starts a program without waiting; the handle ends it.
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
                                DWORD* processId = nullptr);

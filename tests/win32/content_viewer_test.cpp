@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "portable/texts/texts.h"
+#include "support/fixture_process.h"
 #include "system/computer_info.h"
 #include "viewer/content_viewer.h"
 #include "viewer/save_file_types.h"
@@ -25,14 +26,6 @@
 
 namespace quilbo::viewer {
 namespace {
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
 
 HWND MainWindow() {
   static HWND main = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 100,
@@ -57,19 +50,6 @@ bool FileExists(const std::wstring& path) {
 std::string ReadBytes(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::wstring ClipboardText() {
-  std::wstring text;
-  if (!::OpenClipboard(nullptr)) return L"<clipboard busy>";
-  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
 }
 
 void ClearClipboard() {
@@ -155,7 +135,7 @@ TEST(ContentViewer, ListPageShowsSavesAndCopiesTheRows) {
   TfrmInfo2& viewer = Viewer();
   viewer.SetList(SampleList());
   viewer.Open(ViewerPage::List, false);
-  Pump();
+  test::PumpMessages();
   const HWND list = viewer.PageControl(ViewerPage::List);
   EXPECT_TRUE(::IsWindowVisible(list));
   EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
@@ -182,7 +162,7 @@ TEST(ContentViewer, ListPageShowsSavesAndCopiesTheRows) {
 
   ClearClipboard();
   viewer.tlbCopyClick();
-  EXPECT_EQ(ClipboardText(), L"first, row,\"a b\"\r\nzweite \u00e4,1\r\nthird,\"\"\r\n");
+  EXPECT_EQ(test::ClipboardText(), L"first, row,\"a b\"\r\nzweite \u00e4,1\r\nthird,\"\"\r\n");
 
   viewer.SetList(ListContent{});
   ASSERT_TRUE(viewer.SaveToFile(path, 1));
@@ -207,7 +187,7 @@ TEST(ContentViewer, TreePageSavesAndCopiesIndentedLinesAndWritesNothingWhenEmpty
   }
   ClearClipboard();
   viewer.tlbCopyClick();
-  EXPECT_EQ(ClipboardText(), win::Widen(expected));
+  EXPECT_EQ(test::ClipboardText(), win::Widen(expected));
 
   viewer.SetTree(TreeContent{});
   const std::wstring empty = TempPath(L"empty_tree.txt");
@@ -225,7 +205,7 @@ TEST(ContentViewer, TextPageSavesLinesEndedByCrLfInUtf8AndCopiesAll) {
   EXPECT_EQ(ReadBytes(path), "begin\r\n  x := '\xc3\xa4';\r\nend.\r\n");
   ClearClipboard();
   viewer.tlbCopyClick();
-  EXPECT_EQ(ClipboardText(), L"begin\r\n  x := '\u00e4';\r\nend.");
+  EXPECT_EQ(test::ClipboardText(), L"begin\r\n  x := '\u00e4';\r\nend.");
   viewer.Close();
 }
 
@@ -235,7 +215,7 @@ TEST(ContentViewer, TextThatLooksLikeRtfStaysText) {
   viewer.Open(ViewerPage::Text, false);
   ClearClipboard();
   viewer.tlbCopyClick();
-  EXPECT_EQ(ClipboardText(), L"{\\rtf1 plain}");
+  EXPECT_EQ(test::ClipboardText(), L"{\\rtf1 plain}");
   viewer.Close();
 }
 
@@ -298,7 +278,7 @@ TEST(ContentViewer, CropTakesExactlyTheDraggedPixelsAndCanBeRepeated) {
   viewer.SetImage(GradientBitmap(60, 50));
   viewer.EnableImageTools();
   viewer.Open(ViewerPage::Image, false);
-  Pump();
+  test::PumpMessages();
   EXPECT_TRUE(viewer.CropEnabled());
   EXPECT_TRUE(::IsWindowVisible(viewer.OptionsPanel()));
   const HWND image = viewer.PageControl(ViewerPage::Image);
@@ -331,7 +311,7 @@ TEST(ContentViewer, CloseHidesAndResetsTheOpenersExtras) {
   viewer.EnableImageTools();
   viewer.SetToolBarVisible(false);
   viewer.Open(ViewerPage::Image, false);
-  Pump();
+  test::PumpMessages();
   EXPECT_FALSE(::IsWindowVisible(viewer.ToolBar()));
   // Something took the main window's stay-on-top away meanwhile.
   ::SetWindowPos(MainWindow(), HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -538,7 +518,7 @@ TEST(ContentViewer, SystemInformationExportsTextAndHtmlFraming) {
 
   ClearClipboard();
   viewer.tlbCopyClick();
-  const std::wstring copied = ClipboardText();
+  const std::wstring copied = test::ClipboardText();
   EXPECT_TRUE(copied.starts_with(L"APM\r\n--")) << copied.substr(0, 40);
   viewer.Close();
 }

@@ -37,14 +37,6 @@ std::wstring Format(const wchar_t* format, long long a, long long b = 0, long lo
   return buffer;
 }
 
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
 bool HasVisibleStyle(HWND hwnd) { return (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 std::wstring WindowTextOf(HWND hwnd) {
@@ -105,7 +97,6 @@ void CALLBACK RecordMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
 
 class ObjectInspector : public test::SharedFixtureTest<ObjectInspector> {
  protected:
-
   void SetUp() override {
     TfrmOI::Host host;
     host.setCurrentHandle = [this](HWND h) { currentHandles_.push_back(h); };
@@ -113,7 +104,7 @@ class ObjectInspector : public test::SharedFixtureTest<ObjectInspector> {
     ASSERT_TRUE(oi_.Create(host));
     // Shown without activation: a drop-down needs a shown window to drop from.
     ::ShowWindow(oi_.hwnd(), SW_SHOWNOACTIVATE);
-    Pump();
+    test::PumpMessages();
   }
   void TearDown() override {
     win::SwitchLanguage(Language::German);
@@ -185,7 +176,7 @@ class ObjectInspector : public test::SharedFixtureTest<ObjectInspector> {
     ::SendMessageW(Combo(), CB_SELECTSTRING, static_cast<WPARAM>(-1),
                    reinterpret_cast<LPARAM>(text));
     ::SendMessageW(Combo(), CB_SHOWDROPDOWN, FALSE, 0);
-    Pump();
+    test::PumpMessages();
   }
   bool CopyEnabled() {
     ::SendMessageW(oi_.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(oi_.popUpMenuOI()), 0);
@@ -426,20 +417,20 @@ TEST_F(ObjectInspector, LosingActivationHidesTheEditorsAndClearsTheSelection) {
   ASSERT_TRUE(other);
   oi_.InspectWindow(W("edit_single"));
   ::SetActiveWindow(oi_.hwnd());
-  Pump();
+  test::PumpMessages();
   ASSERT_EQ(::GetActiveWindow(), oi_.hwnd());
   for (int row : {TfrmOI::kCaptionRow, TfrmOI::kVisibleRow}) {
     SCOPED_TRACE(row);
     Select(row);
     ASSERT_NE(oi_.currentRow(), -1);
     ::SetActiveWindow(other);
-    Pump();
+    test::PumpMessages();
     EXPECT_FALSE(HasVisibleStyle(Edit()));
     EXPECT_FALSE(HasVisibleStyle(Combo()));
     EXPECT_EQ(SelectedRow(), -1);
     EXPECT_EQ(oi_.currentRow(), -1);
     ::SetActiveWindow(oi_.hwnd());
-    Pump();
+    test::PumpMessages();
     EXPECT_FALSE(HasVisibleStyle(Edit()));
     EXPECT_FALSE(HasVisibleStyle(Combo()));
   }
@@ -645,7 +636,7 @@ TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
   ::SetWindowPos(oi_.hwnd(), HWND_TOPMOST, 500, 100, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   ::RedrawWindow(List(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Pump();
+  test::PumpMessages();
   HDC dc = ::GetDC(List());
   const int strip = ::MulDiv(15, ::GetDeviceCaps(dc, LOGPIXELSY), 96);
   auto anyPixel = [dc](const RECT& r, COLORREF colour) {

@@ -7,18 +7,11 @@
 
 #include <string>
 
+#include "support/fixture_process.h"
 #include "win/source_editor.h"
 
 namespace quilbo::win {
 namespace {
-
-void Pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
 
 class SourceEditorTest : public ::testing::Test {
  protected:
@@ -26,7 +19,7 @@ class SourceEditorTest : public ::testing::Test {
     host_ = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
                               480, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(editor_.Create(host_, RECT{0, 0, 600, 400}));
-    Pump();
+    test::PumpMessages();
   }
   void TearDown() override { ::DestroyWindow(host_); }
 
@@ -46,7 +39,7 @@ class SourceEditorTest : public ::testing::Test {
       ::SendMessageW(editor_.EditHandle(), WM_CHAR, c, 0);
       if (c == L'\r') ::SendMessageW(editor_.EditHandle(), WM_KEYUP, VK_RETURN, 0);
     }
-    Pump();
+    test::PumpMessages();
   }
 
   HWND host_ = nullptr;
@@ -57,7 +50,7 @@ TEST_F(SourceEditorTest, PascalColoursKeywordsCommentsAndStringsAcrossLines) {
   editor_.SetHighlighter(Highlighter::Pascal);
   // Offsets count one character per line end, as the control does.
   editor_.SetText(L"begin { open\r\nstill comment } x := 'begin';\r\nend.");
-  Pump();
+  test::PumpMessages();
   const LONG line2 = 14, line3 = line2 + 30;
   EXPECT_TRUE(FormatAt(0).dwEffects & CFE_BOLD);         // begin
   EXPECT_TRUE(FormatAt(6).dwEffects & CFE_ITALIC);       // { open
@@ -72,20 +65,20 @@ TEST_F(SourceEditorTest, PascalColoursKeywordsCommentsAndStringsAcrossLines) {
 
   editor_.SetHighlighter(Highlighter::Html);
   editor_.SetText(L"<a href=\"x\">text</a><!-- c -->");
-  Pump();
+  test::PumpMessages();
   EXPECT_NE(FormatAt(1).crTextColor, FormatAt(13).crTextColor);  // tag name, text
   EXPECT_TRUE(FormatAt(25).dwEffects & CFE_ITALIC);              // comment
   EXPECT_FALSE(FormatAt(13).dwEffects & (CFE_BOLD | CFE_ITALIC));
 
   editor_.SetHighlighter(Highlighter::None);
-  Pump();
+  test::PumpMessages();
   EXPECT_FALSE(FormatAt(1).dwEffects & (CFE_BOLD | CFE_ITALIC));
 }
 
 TEST_F(SourceEditorTest, OpeningACommentRecoloursTheLinesBelow) {
   editor_.SetHighlighter(Highlighter::Pascal);
   editor_.SetText(L"x\r\nbegin\r\nend");
-  Pump();
+  test::PumpMessages();
   EXPECT_TRUE(FormatAt(2).dwEffects & CFE_BOLD);
   editor_.GoToLineColumn(1, 1);
   Type(L"{");
@@ -93,7 +86,7 @@ TEST_F(SourceEditorTest, OpeningACommentRecoloursTheLinesBelow) {
   EXPECT_FALSE(FormatAt(3).dwEffects & CFE_BOLD);
   // Taking the brace back makes the keyword a keyword again.
   ::SendMessageW(editor_.EditHandle(), EM_UNDO, 0, 0);
-  Pump();
+  test::PumpMessages();
   ASSERT_EQ(editor_.GetText(), L"x\r\nbegin\r\nend");
   EXPECT_TRUE(FormatAt(2).dwEffects & CFE_BOLD);
   EXPECT_FALSE(FormatAt(2).dwEffects & CFE_ITALIC);
@@ -102,7 +95,7 @@ TEST_F(SourceEditorTest, OpeningACommentRecoloursTheLinesBelow) {
 TEST_F(SourceEditorTest, LinesAddedAboveAComment) {
   editor_.SetHighlighter(Highlighter::Pascal);
   editor_.SetText(L"{ a\r\nb }\r\nbegin");
-  Pump();
+  test::PumpMessages();
   editor_.GoToLineColumn(1, 1);
   Type(L"\r\r");
   ASSERT_EQ(editor_.GetText(), L"\r\n\r\n{ a\r\nb }\r\nbegin");
@@ -128,7 +121,7 @@ TEST_F(SourceEditorTest, TypingIndentsUndoesAndReportsChanges) {
 
   // Undo takes back text, never only the colouring.
   ::SendMessageW(editor_.EditHandle(), EM_UNDO, 0, 0);
-  Pump();
+  test::PumpMessages();
   EXPECT_NE(editor_.GetText(), L"  begin\r\n  x");
   EXPECT_TRUE(editor_.GetText().starts_with(L"  begin"));
 }
