@@ -156,6 +156,7 @@ bool TframePScript::Create(HWND host) {
   const RECT none{0, 0, 0, 0};
   editor_.Create(hwnd(), none, kEditorId);
   editor_.SetGutterVisible(true);
+  editor_.SetFont(L"Courier New", 13);
   editor_.SetHighlighter(win::Highlighter::Pascal);
   editor_.SetChangeCallback([this] { ScriptModified = true; });
   ::SetWindowSubclass(editor_.EditHandle(), &KeyProc, kSubclassId,

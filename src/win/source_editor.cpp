@@ -422,6 +422,14 @@ class SourceEditor::Impl : public Window {
   }
   Highlighter GetHighlighter() const { return highlighter_; }
 
+  void SetFont(const std::wstring& face, int pixels) {
+    fontFace_ = face;
+    fontPixels_ = pixels;
+    ApplyDefaultFormat();
+    ForgetColours();
+    Refresh();
+  }
+
   void SetGutterVisible(bool visible) {
     gutterVisible_ = visible;
     Layout();
@@ -630,9 +638,9 @@ class SourceEditor::Impl : public Window {
     format.dwMask = CFM_FACE | CFM_SIZE | CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_CHARSET;
     WindowDc screen(nullptr);
     const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
-    format.yHeight = ::MulDiv(kFontPixels, 1440, dpi);
+    format.yHeight = ::MulDiv(fontPixels_, 1440, dpi);
     format.bCharSet = DEFAULT_CHARSET;
-    lstrcpynW(format.szFaceName, L"Verdana", LF_FACESIZE);
+    lstrcpynW(format.szFaceName, fontFace_.c_str(), LF_FACESIZE);
     format.crTextColor = RGB(0, 0, 0);
     return format;
   }
@@ -879,6 +887,8 @@ class SourceEditor::Impl : public Window {
   ITextDocument* document_ = nullptr;
   Highlighter highlighter_ = Highlighter::None;
   bool gutterVisible_ = false;
+  std::wstring fontFace_ = L"Verdana";
+  int fontPixels_ = kFontPixels;
   bool colouring_ = false;
   bool settingText_ = false;
   bool modified_ = false;
@@ -905,6 +915,7 @@ std::wstring SourceEditor::GetText() const { return impl_->GetText(); }
 void SourceEditor::SetHighlighter(Highlighter highlighter) { impl_->SetHighlighter(highlighter); }
 Highlighter SourceEditor::GetHighlighter() const { return impl_->GetHighlighter(); }
 void SourceEditor::SetGutterVisible(bool visible) { impl_->SetGutterVisible(visible); }
+void SourceEditor::SetFont(const std::wstring& face, int pixels) { impl_->SetFont(face, pixels); }
 void SourceEditor::SetReadOnly(bool readOnly) { impl_->SetReadOnly(readOnly); }
 void SourceEditor::GoToLineColumn(int line, int column) { impl_->GoToLineColumn(line, column); }
 POINT SourceEditor::CaretLineColumn() const { return impl_->CaretLineColumn(); }

@@ -35,6 +35,8 @@ class SourceEditor {
   Highlighter GetHighlighter() const;
 
   void SetGutterVisible(bool visible);
+  // The text's font: Verdana 11 pixels high unless set.
+  void SetFont(const std::wstring& face, int pixels);
   void SetReadOnly(bool readOnly);
 
   // Puts the caret at the line and column (both from 1) and scrolls it into view.

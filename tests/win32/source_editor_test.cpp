@@ -75,6 +75,16 @@ TEST_F(SourceEditorTest, PascalColoursKeywordsCommentsAndStringsAcrossLines) {
   EXPECT_FALSE(FormatAt(1).dwEffects & (CFE_BOLD | CFE_ITALIC));
 }
 
+TEST_F(SourceEditorTest, AnotherFontKeepsTheColours) {
+  editor_.SetHighlighter(Highlighter::Pascal);
+  editor_.SetText(L"begin x end");
+  editor_.SetFont(L"Courier New", 13);
+  test::PumpMessages();
+  for (LONG at : {0, 6}) EXPECT_EQ(std::wstring(FormatAt(at).szFaceName), L"Courier New") << at;
+  EXPECT_TRUE(FormatAt(0).dwEffects & CFE_BOLD) << "the keyword is coloured again";
+  EXPECT_FALSE(FormatAt(6).dwEffects & CFE_BOLD);
+}
+
 TEST_F(SourceEditorTest, OpeningACommentRecoloursTheLinesBelow) {
   editor_.SetHighlighter(Highlighter::Pascal);
   editor_.SetText(L"x\r\nbegin\r\nend");
