@@ -3,6 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "portable/texts/texts.h"
+#include "win/unicode.h"
+
 namespace quilbo::script {
 
 namespace {
@@ -98,8 +101,10 @@ std::optional<std::wstring> InputBox(HWND owner, const std::wstring& caption,
   out.Text(L"MS Shell Dlg");
   out.Item(SS_LEFT, 7, 7, 206, 18, kPromptId, kStaticAtom, L"");
   out.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 27, 206, 14, kTextId, kEditAtom, L"");
-  out.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 49, 50, 14, IDOK, kButtonAtom, L"OK");
-  out.Item(BS_PUSHBUTTON | WS_TABSTOP, 163, 49, 50, 14, IDCANCEL, kButtonAtom, L"Cancel");
+  out.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 49, 50, 14, IDOK, kButtonAtom,
+           win::Widen(texts::kScriptEditor.Text("InputBox.OK")));
+  out.Item(BS_PUSHBUTTON | WS_TABSTOP, 163, 49, 50, 14, IDCANCEL, kButtonAtom,
+           win::Widen(texts::kScriptEditor.Text("InputBox.Cancel")));
   BoxState state{&prompt, &initial, {}};
   const INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), out.Get(), owner,
                                                    BoxProc, reinterpret_cast<LPARAM>(&state));

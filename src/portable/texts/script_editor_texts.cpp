@@ -10,6 +10,9 @@ constexpr TranslationEntry kEntries[] = {
     // key                         German                                      English
     {"spSkinSpeedButton1.Hint",    "Fenster schlie\u00dfen",                   "Close Window"},
     {"btnRunScript",               "Ausf\u00fchren",                           "Execute"},
+    // The Readln box's buttons
+    {"InputBox.OK",                "OK",                                       "OK"},
+    {"InputBox.Cancel",            "Abbrechen",                                "Cancel"},
     {"btnRunScript.Hint",          "Code ausf\u00fchren",                      "Run Code..."},
     {"btnStopScript",              "Stoppen",                                  "Stop"},
     {"btnStopScript.Hint",         "Laufendes Script anhalten (Strg+F2)",      "Stop the running script (Ctrl+F2)"},
