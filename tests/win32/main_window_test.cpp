@@ -12,6 +12,7 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/system_facts.h"
+#include "core/window_system.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
@@ -315,6 +316,34 @@ TEST_F(MainWindow, TreeMenuActionsWorkOnTheCurrentWindow) {
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::acTopMost, 0);
   EXPECT_TRUE(::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST);
   ::DestroyWindow(target);
+}
+
+TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
+  test::FixtureProcess fixture;
+  const HWND target = fixture.Window("apostrophe");
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Fenster1, 0);
+  const HWND list = window_.Views()->WindowList();
+  const std::wstring handle = std::to_wstring(HandleValue(target));
+  auto listed = [&] {
+    const int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+      wchar_t text[32] = {};
+      LVITEMW item{};
+      item.iSubItem = 2;
+      item.pszText = text;
+      item.cchTextMax = 32;
+      ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      if (handle == text) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(listed());
+  window_.FCurrentHandle = target;
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Fensterschliessen1, 0);
+  EXPECT_FALSE(::IsWindow(target));
+  EXPECT_TRUE(listed()) << "a window that closed itself costs no refresh";
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::acRefresh, 0);
+  EXPECT_FALSE(listed());
 }
 
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
