@@ -13,6 +13,7 @@
 #include "core/window_data.h"
 #include "portable/texts/texts.h"
 #include "script/input_box.h"
+#include "win/glyph_bitmaps.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
 
@@ -42,11 +43,15 @@ struct ToolButton {
   UINT id;
   const char* captionKey;  // nullptr: no caption
   BYTE style;
+  int image = I_IMAGENONE;  // index in kToolGlyphs
 };
+
+// The main window's pictures for the commands that have one.
+constexpr Glyph kToolGlyphs[] = {Glyph::Close, Glyph::Refresh, Glyph::CopyToClipboard, Glyph::Save};
 
 // Left to right; separators between the groups.
 constexpr ToolButton kToolButtons[] = {
-    {spSkinSpeedButton1, nullptr, BTNS_BUTTON},
+    {spSkinSpeedButton1, nullptr, BTNS_BUTTON, 0},
     {0, nullptr, BTNS_SEP},
     {tbFile, "File1", BTNS_WHOLEDROPDOWN},
     {tbScript, "Script1", BTNS_WHOLEDROPDOWN},
@@ -54,13 +59,13 @@ constexpr ToolButton kToolButtons[] = {
     {btnRunScript, "btnRunScript", BTNS_BUTTON},
     {btnStopScript, "btnStopScript", BTNS_BUTTON},
     {0, nullptr, BTNS_SEP},
-    {TbRefresh, "TbRefresh", BTNS_BUTTON},
+    {TbRefresh, "TbRefresh", BTNS_BUTTON, 1},
     {0, nullptr, BTNS_SEP},
     {tbScreenShot, "tbScreenShot", BTNS_WHOLEDROPDOWN},
     {0, nullptr, BTNS_SEP},
-    {tbCopyClipboard, "tbCopyClipboard", BTNS_BUTTON},
+    {tbCopyClipboard, "tbCopyClipboard", BTNS_BUTTON, 2},
     {0, nullptr, BTNS_SEP},
-    {btnSave, "btnSave", BTNS_BUTTON},
+    {btnSave, "btnSave", BTNS_BUTTON, 3},
     {0, nullptr, BTNS_SEP},
 };
 
@@ -188,16 +193,21 @@ void TframePScript::CreateToolBar() {
                         0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, 0);
-  for (const ToolButton& spec : kToolButtons) {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  toolImages_ =
+      win::MakeGlyphImageList(kToolGlyphs, win::GlyphSizeForDpi(16, static_cast<UINT>(dpi)));
+  ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
+  for (const ToolButton& row : kToolButtons) {
     TBBUTTON button{};
-    button.iBitmap = spec.style == BTNS_SEP ? 6 : I_IMAGENONE;
-    button.idCommand = static_cast<int>(spec.id);
+    button.iBitmap = row.style == BTNS_SEP ? 6 : row.image;
+    button.idCommand = static_cast<int>(row.id);
     button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = spec.style | (spec.style == BTNS_SEP ? 0 : BTNS_AUTOSIZE | BTNS_SHOWTEXT);
-    // the close button's caption is a cross; the others come from the table
-    std::wstring caption = spec.captionKey ? T(spec.captionKey) : L"X";
-    button.iString = spec.style == BTNS_SEP ? 0 : reinterpret_cast<INT_PTR>(caption.c_str());
+    button.fsStyle = row.style | (row.style == BTNS_SEP ? 0 : BTNS_AUTOSIZE | BTNS_SHOWTEXT);
+    // The close button shows only its picture.
+    std::wstring caption = row.captionKey ? T(row.captionKey) : std::wstring();
+    button.iString = row.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
     ::SendMessageW(toolbar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   }
   checkBox_ = ::CreateWindowExW(
@@ -218,14 +228,14 @@ void TframePScript::CreateToolBar() {
 
 void TframePScript::ApplyLanguage() {
   if (!toolbar_) return;
-  for (const ToolButton& spec : kToolButtons) {
-    if (!spec.captionKey) continue;
-    std::wstring caption = T(spec.captionKey);
+  for (const ToolButton& row : kToolButtons) {
+    if (!row.captionKey) continue;
+    std::wstring caption = T(row.captionKey);
     TBBUTTONINFOW info{};
     info.cbSize = sizeof(info);
     info.dwMask = TBIF_TEXT;
     info.pszText = caption.data();
-    ::SendMessageW(toolbar_, TB_SETBUTTONINFOW, spec.id, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(toolbar_, TB_SETBUTTONINFOW, row.id, reinterpret_cast<LPARAM>(&info));
   }
   ::SetWindowTextW(checkBox_, T("ChkGetDlgItem").c_str());
   hintsFromViewer_ = false;

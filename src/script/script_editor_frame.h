@@ -124,6 +124,7 @@ class TframePScript : public win::Window, public win::LanguageAware {
   std::unique_ptr<ScriptHost> host_;
   win::SourceEditor editor_;
   HWND toolbar_ = nullptr;
+  win::UniqueImageList toolImages_;
   HWND checkBox_ = nullptr;
   HWND output_ = nullptr;
   win::UniqueFont outputFont_;
