@@ -13,7 +13,6 @@
 #include "core/window_actions.h"
 #include "portable/list_export.h"
 #include "portable/texts/texts.h"
-#include "portable/utf.h"
 #include "win/clipboard.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -46,8 +45,7 @@ bool SaveOrSay(HWND owner, const std::wstring& path, std::string_view bytes) {
   return false;
 }
 
-}  // namespace
-
+// The rows of one of our own report lists (their texts are in this process).
 ListContent ReadOwnListView(HWND list) {
   ListContent content;
   HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -86,6 +84,8 @@ ListContent ReadOwnListView(HWND list) {
   }
   return content;
 }
+
+}  // namespace
 
 int TfrmQuilbo::ActivePage() const { return views_ ? views_->ActivePage() : 2; }
 
