@@ -19,6 +19,7 @@
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
 #include "win/clipboard.h"
+#include "win/dpi.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -74,20 +75,6 @@ const char* HintKeyFor(unsigned id) {
     for (const auto& b : table)
       if (b.id == id) return b.hintKey;
   return nullptr;
-}
-
-UINT WindowDpi(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpi && hwnd) {
-    UINT dpi = getDpi(hwnd);
-    if (dpi) return dpi;
-  }
-  HDC screen = ::GetDC(nullptr);
-  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
@@ -191,7 +178,7 @@ bool TfrmQuilbo::RegisterClass() {
 int TfrmQuilbo::Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(dpi_), 96); }
 
 bool TfrmQuilbo::Create() {
-  dpi_ = WindowDpi(nullptr);
+  dpi_ = win::WindowDpi(nullptr);
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_TOPMOST;
   win::UniqueMenu menu = BuildMainMenu();
@@ -228,7 +215,7 @@ bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
 
 void TfrmQuilbo::OnCreate() {
-  dpi_ = WindowDpi(hwnd());
+  dpi_ = win::WindowDpi(hwnd());
   ApplyFont();
   CreateBars();
   CreateStatusBar();

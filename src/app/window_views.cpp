@@ -11,6 +11,7 @@
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
 #include "portable/texts/texts.h"
+#include "win/dpi.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -186,12 +187,7 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
   ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   while (::SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
   }
-  UINT dpi = 96;
-  HDC screen = ::GetDC(list);
-  if (screen) {
-    dpi = static_cast<UINT>(::GetDeviceCaps(screen, LOGPIXELSX));
-    ::ReleaseDC(list, screen);
-  }
+  const UINT dpi = win::WindowDpi(list);
   for (size_t i = 0; i < columns.size(); ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;

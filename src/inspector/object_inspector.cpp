@@ -18,6 +18,7 @@
 #include "portable/text_forms.h"
 #include "portable/texts/texts.h"
 #include "win/clipboard.h"
+#include "win/dpi.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -76,22 +77,6 @@ Function User32Function(const char* name) {
   HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
   FARPROC address = user32 ? ::GetProcAddress(user32, name) : nullptr;
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
-
-UINT SystemDpi() {
-  win::WindowDc screen(nullptr);
-  int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-UINT DpiOfWindow(HWND hwnd) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-  if (getDpiForWindow && hwnd) {
-    UINT dpi = getDpiForWindow(hwnd);
-    if (dpi) return dpi;
-  }
-  return SystemDpi();
 }
 
 void AdjustWindowRectForDpi(RECT* rect, DWORD style, DWORD exStyle, UINT dpi) {
@@ -154,7 +139,7 @@ bool TfrmOI::Create(const Host& host) {
 }
 
 bool TfrmOI::OnCreate() {
-  dpi_ = DpiOfWindow(hwnd());
+  dpi_ = win::WindowDpi(hwnd());
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   auto id = [](int value) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(value)); };
 

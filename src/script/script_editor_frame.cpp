@@ -13,6 +13,7 @@
 #include "core/window_data.h"
 #include "portable/texts/texts.h"
 #include "script/input_box.h"
+#include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -193,11 +194,8 @@ void TframePScript::CreateToolBar() {
                         0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
   toolImages_ =
-      win::MakeGlyphImageList(kToolGlyphs, win::GlyphSizeForDpi(16, static_cast<UINT>(dpi)));
+      win::MakeGlyphImageList(kToolGlyphs, win::GlyphSizeForDpi(16, win::WindowDpi(hwnd())));
   ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
   for (const ToolButton& row : kToolButtons) {
     TBBUTTON button{};

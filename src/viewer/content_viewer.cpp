@@ -17,6 +17,7 @@
 #include "viewer/save_file_types.h"
 #include "viewer/system_info_view.h"
 #include "win/clipboard.h"
+#include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
@@ -553,10 +554,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     static constexpr quilbo::Glyph kToolGlyphs[] = {quilbo::Glyph::Close,
                                                     quilbo::Glyph::CopyToClipboard,
                                                     quilbo::Glyph::Save, quilbo::Glyph::CropImage};
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
-    const int glyphSize = win::GlyphSizeForDpi(16, static_cast<UINT>(dpi));
+    const int glyphSize = win::GlyphSizeForDpi(16, win::WindowDpi(hwnd()));
     toolImages_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize);
     toolImagesDisabled_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize, win::GlyphLook::Disabled);
     ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "win/dpi.h"
 #include "win/unicode.h"
 
 namespace quilbo::win {
@@ -12,15 +13,6 @@ namespace quilbo::win {
 namespace {
 
 constexpr int kColumnWidths[3] = {250, 120, 70};
-
-// GetDpiForWindow arrived with Windows 10; Windows 7 and 8 draw at 96 DPI here.
-UINT WindowDpi(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  const UINT dpi = getDpi && hwnd ? getDpi(hwnd) : 0;
-  return dpi ? dpi : 96;
-}
 
 HFONT CreatePointFont(const wchar_t* face, int points, UINT dpi) {
   return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
