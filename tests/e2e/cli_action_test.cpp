@@ -22,7 +22,6 @@ namespace {
 using test::FixtureProcess;
 using test::RunProgram;
 
-std::wstring Cli() { return test::BinDir() + L"\\quilbo-cli.exe"; }
 std::wstring WH(HWND h) { return std::to_wstring(HandleValue(h)); }
 
 bool Ends(DWORD processId, DWORD waitMs = 5000) {
@@ -48,7 +47,7 @@ TEST_F(CliActions, TogglesReportTheStateTheyLeave) {
       {L"act show " + WH(button), "visible: True\n"},
   };
   for (const Step& step : steps) {
-    auto run = RunProgram(Cli(), step.args);
+    auto run = RunProgram(test::CliExe(), step.args);
     EXPECT_EQ(run.exitCode, 0u) << win::Narrow(step.args) << run.err;
     EXPECT_EQ(run.out, step.out) << win::Narrow(step.args);
   }
@@ -58,17 +57,17 @@ TEST_F(CliActions, TogglesReportTheStateTheyLeave) {
   // The topmost toggle twice restores the window's former state.
   HWND top = W("apostrophe");
   const bool was = IsTopMost(top);
-  auto first = RunProgram(Cli(), L"act topmost " + WH(top) + L" --json");
+  auto first = RunProgram(test::CliExe(), L"act topmost " + WH(top) + L" --json");
   ASSERT_EQ(first.exitCode, 0u) << first.err;
   EXPECT_EQ(IsTopMost(top), !was);
   auto j = nlohmann::json::parse(first.out);
   EXPECT_EQ(j["handle"], HandleValue(top));
   EXPECT_EQ(j["action"], "topmost");
   EXPECT_EQ(j["topmost"], !was);
-  EXPECT_EQ(RunProgram(Cli(), L"act topmost " + WH(top)).exitCode, 0u);
+  EXPECT_EQ(RunProgram(test::CliExe(), L"act topmost " + WH(top)).exitCode, 0u);
   EXPECT_EQ(IsTopMost(top), was);
 
-  auto flash = RunProgram(Cli(), L"act flash " + WH(W("main")));
+  auto flash = RunProgram(test::CliExe(), L"act flash " + WH(W("main")));
   EXPECT_EQ(flash.exitCode, 0u) << flash.err;
   EXPECT_TRUE(::IsWindow(W("main")));
 }
@@ -78,7 +77,7 @@ TEST_F(CliActions, SetTextWritesAnyScript) {
       "Gr\xC3\xBC\xC3\x9F"
       "e \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC";
   auto run =
-      RunProgram(Cli(), L"settext " + WH(W("edit_empty")) + L" \"" + win::Widen(text) + L"\"");
+      RunProgram(test::CliExe(), L"settext " + WH(W("edit_empty")) + L" \"" + win::Widen(text) + L"\"");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(win::Narrow(ReadWindowText(W("edit_empty"))), text);
 }
@@ -108,7 +107,7 @@ TEST_F(CliActions, BadUsageAndGoneWindows) {
       {L"tree --html", 1},
   };
   for (const Case& c : cases) {
-    auto run = RunProgram(Cli(), c.args);
+    auto run = RunProgram(test::CliExe(), c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << win::Narrow(c.args);
     EXPECT_TRUE(run.out.empty()) << win::Narrow(c.args);
     EXPECT_FALSE(run.err.empty()) << win::Narrow(c.args);
@@ -120,7 +119,7 @@ TEST_F(CliActions, BadUsageAndGoneWindows) {
 TEST(CliClose, AWindowThatClosesKeepsItsProcessAHungOneCostsIt) {
   FixtureProcess fixture;
   HWND owned = fixture.Window("owned");
-  auto closed = RunProgram(Cli(), L"act close " + WH(owned));
+  auto closed = RunProgram(test::CliExe(), L"act close " + WH(owned));
   ASSERT_EQ(closed.exitCode, 0u) << closed.err;
   EXPECT_EQ(closed.out, "processEnded: False\n");
   EXPECT_FALSE(::IsWindow(owned));
@@ -128,7 +127,7 @@ TEST(CliClose, AWindowThatClosesKeepsItsProcessAHungOneCostsIt) {
 
   // A control that closes on WM_CLOSE is gone; nothing else happens.
   HWND button = fixture.Window("button_enabled");
-  auto control = RunProgram(Cli(), L"act closecontrol " + WH(button));
+  auto control = RunProgram(test::CliExe(), L"act closecontrol " + WH(button));
   ASSERT_EQ(control.exitCode, 0u) << control.err;
   EXPECT_EQ(control.out, "exists: False\n");
   EXPECT_TRUE(::IsWindow(fixture.Window("main")));
@@ -137,10 +136,10 @@ TEST(CliClose, AWindowThatClosesKeepsItsProcessAHungOneCostsIt) {
   HWND hung = fixture.Window("hung");
   ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
   ::Sleep(100);
-  auto setText = RunProgram(Cli(), L"settext " + WH(hung) + L" x");
+  auto setText = RunProgram(test::CliExe(), L"settext " + WH(hung) + L" x");
   EXPECT_EQ(setText.exitCode, 2u);
   EXPECT_NE(setText.err.find("did not answer"), std::string::npos) << setText.err;
-  auto close = RunProgram(Cli(), L"act close " + WH(hung));
+  auto close = RunProgram(test::CliExe(), L"act close " + WH(hung));
   ASSERT_EQ(close.exitCode, 0u) << close.err;
   EXPECT_EQ(close.out, "processEnded: True\n");
   EXPECT_TRUE(Ends(fixture.ProcessId()));
@@ -149,24 +148,24 @@ TEST(CliClose, AWindowThatClosesKeepsItsProcessAHungOneCostsIt) {
 TEST(CliKill, EveryCopyEndsButNeverTheToolItself) {
   FixtureProcess first;
   FixtureProcess second;
-  auto run = RunProgram(Cli(), L"kill fixture_app.exe");
+  auto run = RunProgram(test::CliExe(), L"kill fixture_app.exe");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_TRUE(Ends(first.ProcessId()));
   EXPECT_TRUE(Ends(second.ProcessId()));
 
-  auto again = RunProgram(Cli(), L"kill FIXTURE_APP.EXE --json");
+  auto again = RunProgram(test::CliExe(), L"kill FIXTURE_APP.EXE --json");
   EXPECT_EQ(again.exitCode, 2u);
   EXPECT_EQ(nlohmann::json::parse(again.out)["ended"], false);
 
   // Asked to end its own name, the tool lives to say that nothing ended.
-  auto self = RunProgram(Cli(), L"kill quilbo-cli.exe");
+  auto self = RunProgram(test::CliExe(), L"kill quilbo-cli.exe");
   EXPECT_EQ(self.exitCode, 2u);
   EXPECT_NE(self.err.find("no process quilbo-cli.exe"), std::string::npos) << self.err;
 }
 
 TEST(CliSysinfo, TextAndHtmlFraming) {
-  auto text = RunProgram(Cli(), L"sysinfo");
-  auto html = RunProgram(Cli(), L"sysinfo --html");
+  auto text = RunProgram(test::CliExe(), L"sysinfo");
+  auto html = RunProgram(test::CliExe(), L"sysinfo --html");
   ASSERT_EQ(text.exitCode, 0u) << text.err;
   ASSERT_EQ(html.exitCode, 0u) << html.err;
   const auto plain = test::CrLfLines(text.out);
@@ -188,9 +187,9 @@ TEST(CliSysinfo, TextAndHtmlFraming) {
   const std::string width = "--Width:" + std::to_string(::GetSystemMetrics(SM_CXSCREEN));
   EXPECT_NE(std::find(plain.begin(), plain.end(), width), plain.end());
   // The program's own file is the one described.
-  EXPECT_NE(std::find(plain.begin(), plain.end(), "--FileName:" + win::Narrow(Cli())), plain.end());
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "--FileName:" + win::Narrow(test::CliExe())), plain.end());
 
-  auto json = RunProgram(Cli(), L"sysinfo --json");
+  auto json = RunProgram(test::CliExe(), L"sysinfo --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
   auto j = nlohmann::json::parse(json.out);
   ASSERT_EQ(j.size(), 14u);
@@ -207,7 +206,7 @@ TEST_F(CliTreeHtml, TheDocumentHoldsEveryNodeEscaped) {
 
   const auto file = std::filesystem::temp_directory_path() / L"quilbo_tree \xE4.htm";
   auto run = RunProgram(
-      Cli(), L"tree " + WH(W("main")) + L" --columns --html \"" + file.wstring() + L"\"");
+      test::CliExe(), L"tree " + WH(W("main")) + L" --columns --html \"" + file.wstring() + L"\"");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_TRUE(run.out.empty());
   std::ifstream in(file, std::ios::binary);

@@ -17,7 +17,6 @@ namespace {
 using test::FixtureProcess;
 using test::RunProgram;
 
-std::wstring Cli() { return test::BinDir() + L"\\quilbo-cli.exe"; }
 
 std::map<std::string, std::string> ParseLines(const std::string& out) {
   std::map<std::string, std::string> fields;
@@ -94,7 +93,7 @@ TEST_F(CliInspect, TextFormAgreesWithTheWindowSystem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HWND h = fixture_->Window(c.name);
-    auto run = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(h)));
+    auto run = RunProgram(test::CliExe(), L"inspect " + std::to_wstring(HandleValue(h)));
     ASSERT_EQ(run.exitCode, 0u) << run.err;
     auto got = ParseLines(run.out);
     auto want = Expected(h, c.text, fixture_->ExePath());
@@ -110,7 +109,7 @@ TEST_F(CliInspect, TextFormAgreesWithTheWindowSystem) {
 
 TEST_F(CliInspect, JsonFormHasTypedValues) {
   HWND h = fixture_->Window("dialog_ok");
-  auto run = RunProgram(Cli(), L"inspect $" + [&] {
+  auto run = RunProgram(test::CliExe(), L"inspect $" + [&] {
     wchar_t hex[16];
     swprintf(hex, 16, L"%X", HandleValue(h));
     return std::wstring(hex);
@@ -128,11 +127,11 @@ TEST_F(CliInspect, JsonFormHasTypedValues) {
   EXPECT_TRUE(j["coordinates"].is_string());
   EXPECT_EQ(j.size(), 14u);
 
-  auto apply = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(fixture_->Window("dialog_apply"))) + L" --json");
+  auto apply = RunProgram(test::CliExe(), L"inspect " + std::to_wstring(HandleValue(fixture_->Window("dialog_apply"))) + L" --json");
   ASSERT_EQ(apply.exitCode, 0u);
   EXPECT_EQ(nlohmann::json::parse(apply.out)["controlId"], 1235);
 
-  auto multi = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(fixture_->Window("edit_multi"))) + L" --json");
+  auto multi = RunProgram(test::CliExe(), L"inspect " + std::to_wstring(HandleValue(fixture_->Window("edit_multi"))) + L" --json");
   EXPECT_EQ(nlohmann::json::parse(multi.out)["captionText"], "line one\r\nline two\r\nline three");
 }
 
@@ -151,8 +150,8 @@ TEST_F(CliInspect, AHungWindowCostsOneTextTimeOut) {
   std::vector<double> normalMs, hungMs;
   test::RunResult slow;
   for (int i = 0; i < 3; ++i) {
-    normalMs.push_back(RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(alive))).elapsedMs);
-    slow = RunProgram(Cli(), L"inspect " + std::to_wstring(HandleValue(hung)));
+    normalMs.push_back(RunProgram(test::CliExe(), L"inspect " + std::to_wstring(HandleValue(alive))).elapsedMs);
+    slow = RunProgram(test::CliExe(), L"inspect " + std::to_wstring(HandleValue(hung)));
     hungMs.push_back(slow.elapsedMs);
   }
   ASSERT_EQ(slow.exitCode, 0u) << slow.err;
@@ -165,7 +164,7 @@ TEST_F(CliInspect, AHungWindowCostsOneTextTimeOut) {
 
 TEST_F(CliInspect, NamesInGerman) {
   HWND h = fixture_->Window("edit_single");
-  auto run = RunProgram(Cli(), L"--lang de inspect " + std::to_wstring(HandleValue(h)));
+  auto run = RunProgram(test::CliExe(), L"--lang de inspect " + std::to_wstring(HandleValue(h)));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   auto got = ParseLines(run.out);
   auto want = Expected(h, L"single line", fixture_->ExePath());
@@ -202,14 +201,14 @@ TEST(CliUsage, ErrorsAndExitCodes) {
       {L"version --lang", 1},
   };
   for (const auto& c : cases) {
-    auto run = RunProgram(Cli(), c.args);
+    auto run = RunProgram(test::CliExe(), c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << win::Narrow(c.args) << ": " << run.err;
     if (c.exitCode != 0) {
       EXPECT_FALSE(run.err.empty()) << win::Narrow(c.args);
       EXPECT_TRUE(run.out.empty()) << win::Narrow(c.args);
     }
   }
-  auto version = RunProgram(Cli(), L"version --json");
+  auto version = RunProgram(test::CliExe(), L"version --json");
   auto j = nlohmann::json::parse(version.out);
   EXPECT_EQ(j["version"], "0.1.0.1");
   EXPECT_NE(j["osName"], "Unknown OS");

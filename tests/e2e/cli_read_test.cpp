@@ -22,7 +22,7 @@ using test::RunProgram;
 class CliRead : public test::SharedFixtureTest<CliRead> {
  public:
   static test::RunResult Read(const char* window, const std::wstring& options = L"") {
-    return RunProgram(test::BinDir() + L"\\quilbo-cli.exe",
+    return RunProgram(test::CliExe(),
                       L"read " + std::to_wstring(HandleValue(W(window))) + L" " + options);
   }
 };
@@ -118,8 +118,8 @@ TEST_F(CliRead, LinesOfTheOtherKinds) {
 
 TEST_F(CliRead, BadUsageAndGoneWindows) {
   EXPECT_EQ(Read("listbox", L"--as nonsense").exitCode, 1u);
-  EXPECT_EQ(RunProgram(test::BinDir() + L"\\quilbo-cli.exe", L"read").exitCode, 1u);
-  test::RunResult gone = RunProgram(test::BinDir() + L"\\quilbo-cli.exe", L"read 4000000000");
+  EXPECT_EQ(RunProgram(test::CliExe(), L"read").exitCode, 1u);
+  test::RunResult gone = RunProgram(test::CliExe(), L"read 4000000000");
   EXPECT_EQ(gone.exitCode, 2u);
   EXPECT_NE(gone.err.find("no window"), std::string::npos) << gone.err;
 }
@@ -209,7 +209,7 @@ TEST_F(CliReadRegedit, ListAndTreeAsTheEditorShowsThem) {
   }
   ASSERT_TRUE(list && tree) << "regedit did not show its list";
   auto read = [](HWND window) {
-    return RunProgram(test::BinDir() + L"\\quilbo-cli.exe",
+    return RunProgram(test::CliExe(),
                       L"read " + std::to_wstring(HandleValue(window)));
   };
   // The editor's rows come from its text callbacks: what the reader gets is
@@ -270,7 +270,7 @@ TEST(CliReadWinefile, BoxesWithoutStringsAndEveryStatusPart) {
   }
   ASSERT_TRUE(list && bar) << "winefile did not show its lists";
   auto read = [](HWND window) {
-    return RunProgram(test::BinDir() + L"\\quilbo-cli.exe",
+    return RunProgram(test::CliExe(),
                       L"read " + std::to_wstring(HandleValue(window)) + L" --json");
   };
   test::RunResult entries = read(list);

@@ -14,7 +14,6 @@ namespace {
 
 using test::RunProgram;
 
-std::wstring Cli() { return test::BinDir() + L"\\quilbo-cli.exe"; }
 
 std::filesystem::path TempScript(const std::wstring& name, const std::string& text) {
   wchar_t temp[MAX_PATH];
@@ -39,12 +38,12 @@ TEST_F(CliScript, GeneratedScriptsRunFromAFileFindTheirWindow) {
   };
   for (auto& [name, option] : cases) {
     const std::wstring handle = std::to_wstring(HandleValue(W(name)));
-    test::RunResult generated = RunProgram(Cli(), L"gencode " + handle + option);
+    test::RunResult generated = RunProgram(test::CliExe(), L"gencode " + handle + option);
     ASSERT_EQ(generated.exitCode, 0u) << name << generated.err;
     ASSERT_NE(generated.out.find("end."), std::string::npos) << name << generated.out;
 
     const auto file = TempScript(L"quilbo_generated.pas", generated.out);
-    test::RunResult run = RunProgram(Cli(), L"run \"" + file.wstring() + L"\"");
+    test::RunResult run = RunProgram(test::CliExe(), L"run \"" + file.wstring() + L"\"");
     EXPECT_EQ(run.exitCode, 0u) << name << run.out << run.err;
     EXPECT_NE(run.out.find("Script successfully compiled."), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Window Handle: " + std::to_string(HandleValue(W(name)))),
@@ -70,15 +69,15 @@ TEST_F(CliScript, ExitCodesTellCompileAndRuntimeErrors) {
   };
   for (const Case& c : cases) {
     const auto file = TempScript(L"quilbo_exit.pas", c.script);
-    test::RunResult run = RunProgram(Cli(), L"run \"" + file.wstring() + L"\"");
+    test::RunResult run = RunProgram(test::CliExe(), L"run \"" + file.wstring() + L"\"");
     EXPECT_EQ(run.exitCode, c.exitCode) << c.script << "\n" << run.out << run.err;
     EXPECT_NE(run.out.find(c.lastLine), std::string::npos) << c.script << "\n" << run.out;
     std::filesystem::remove(file);
   }
-  EXPECT_NE(RunProgram(Cli(), L"run").err.find("usage"), std::string::npos);
-  EXPECT_EQ(RunProgram(Cli(), L"run Z:\\no\\such\\file.pas").exitCode, 1u);
-  EXPECT_EQ(RunProgram(Cli(), L"gencode 0").exitCode, 2u);
-  EXPECT_EQ(RunProgram(Cli(), L"gencode xyz").exitCode, 1u);
+  EXPECT_NE(RunProgram(test::CliExe(), L"run").err.find("usage"), std::string::npos);
+  EXPECT_EQ(RunProgram(test::CliExe(), L"run Z:\\no\\such\\file.pas").exitCode, 1u);
+  EXPECT_EQ(RunProgram(test::CliExe(), L"gencode 0").exitCode, 2u);
+  EXPECT_EQ(RunProgram(test::CliExe(), L"gencode xyz").exitCode, 1u);
 }
 
 }  // namespace

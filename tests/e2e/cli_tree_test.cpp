@@ -18,7 +18,6 @@ namespace {
 using test::FixtureProcess;
 using test::RunProgram;
 
-std::wstring Cli() { return test::BinDir() + L"\\quilbo-cli.exe"; }
 
 std::string H(HWND h) { return std::to_string(HandleValue(h)); }
 std::wstring WH(HWND h) { return std::to_wstring(HandleValue(h)); }
@@ -48,13 +47,13 @@ class CliTree : public test::SharedFixtureTest<CliTree> {
 };
 
 TEST_F(CliTree, PathOfTheOkButtonIsTheChainOutermostFirst) {
-  auto run = RunProgram(Cli(), L"path " + WH(W("dialog_ok")));
+  auto run = RunProgram(test::CliExe(), L"path " + WH(W("dialog_ok")));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(test::CrLfLines(run.out),
             (std::vector<std::string>{Caption(W("main")), "\t" + Caption(W("dialog")),
                                       "\t\t" + Caption(W("dialog_ok"))}));
 
-  auto json = RunProgram(Cli(), L"path " + WH(W("dialog_ok")) + L" --json");
+  auto json = RunProgram(test::CliExe(), L"path " + WH(W("dialog_ok")) + L" --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
   auto j = nlohmann::json::parse(json.out);
   EXPECT_EQ(j["handle"], HandleValue(W("main")));
@@ -76,14 +75,14 @@ TEST_F(CliTree, TreeOfAWindowInTextColumnsAndJson) {
   int deepest = 0;
   for (const Walked& w : walked) deepest = std::max(deepest, w.level);
 
-  auto text = RunProgram(Cli(), L"tree " + WH(W("main")));
+  auto text = RunProgram(test::CliExe(), L"tree " + WH(W("main")));
   ASSERT_EQ(text.exitCode, 0u) << text.err;
   std::vector<std::string> want{"Class Name: \"QuilboFixtureMain\" | Title: \"Quilbo Fixture\" | Handle: " +
                                 H(W("main"))};
   for (const Walked& w : walked) want.push_back(std::string(w.level, '\t') + Caption(w.window));
   EXPECT_EQ(test::CrLfLines(text.out), want);
 
-  auto columns = RunProgram(Cli(), L"tree " + WH(W("main")) + L" --columns");
+  auto columns = RunProgram(test::CliExe(), L"tree " + WH(W("main")) + L" --columns");
   ASSERT_EQ(columns.exitCode, 0u) << columns.err;
   std::vector<std::string> lines = test::CrLfLines(columns.out);
   ASSERT_EQ(lines.size(), walked.size() + 2);
@@ -97,7 +96,7 @@ TEST_F(CliTree, TreeOfAWindowInTextColumnsAndJson) {
                                 std::string(deepest - w.level + 1, '\t') + text + "\t" + H(w.window));
   }
 
-  auto json = RunProgram(Cli(), L"tree " + WH(W("main")) + L" --json");
+  auto json = RunProgram(test::CliExe(), L"tree " + WH(W("main")) + L" --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
   auto j = nlohmann::json::parse(json.out);
   ASSERT_TRUE(j.is_object());
@@ -111,14 +110,14 @@ TEST_F(CliTree, TreeOfAWindowInTextColumnsAndJson) {
 }
 
 TEST_F(CliTree, RootTextFollowsTheLanguage) {
-  auto run = RunProgram(Cli(), L"--lang de tree " + WH(W("owned")));
+  auto run = RunProgram(test::CliExe(), L"--lang de tree " + WH(W("owned")));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(run.out, "Klassen Name: \"QuilboFixtureOwned\" | Titel: \"Owned Window\" | Handle: " +
                          H(W("owned")) + "\r\n");
 }
 
 TEST_F(CliTree, WholeDesktopTreeAndJson) {
-  auto run = RunProgram(Cli(), L"tree");
+  auto run = RunProgram(test::CliExe(), L"tree");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   const std::vector<std::string> lines = test::CrLfLines(run.out);
   auto has = [&lines](const std::string& line) {
@@ -129,7 +128,7 @@ TEST_F(CliTree, WholeDesktopTreeAndJson) {
   EXPECT_TRUE(has("\t" + Caption(W("dialog"))));
   EXPECT_TRUE(has("\t\t" + Caption(W("dialog_ok"))));
 
-  auto json = RunProgram(Cli(), L"tree --json");
+  auto json = RunProgram(test::CliExe(), L"tree --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
   auto j = nlohmann::json::parse(json.out);
   ASSERT_TRUE(j.is_array());
@@ -145,8 +144,8 @@ TEST_F(CliTree, WholeDesktopTreeAndJson) {
 }
 
 TEST_F(CliTree, WindowListRows) {
-  auto visible = RunProgram(Cli(), L"windows");
-  auto invisible = RunProgram(Cli(), L"windows --invisible");
+  auto visible = RunProgram(test::CliExe(), L"windows");
+  auto invisible = RunProgram(test::CliExe(), L"windows --invisible");
   ASSERT_EQ(visible.exitCode, 0u) << visible.err;
   ASSERT_EQ(invisible.exitCode, 0u) << invisible.err;
   auto row = [](const char* title, const char* cls, HWND h) {
@@ -169,7 +168,7 @@ TEST_F(CliTree, WindowListRows) {
     EXPECT_EQ(contains(invisible.out, c.row), c.inInvisible) << c.row;
   }
 
-  auto json = RunProgram(Cli(), L"windows --json");
+  auto json = RunProgram(test::CliExe(), L"windows --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
   auto j = nlohmann::json::parse(json.out);
   ASSERT_TRUE(j.is_array());
@@ -198,7 +197,7 @@ TEST_F(CliTree, BadUsageAndGoneWindows) {
       {L"tree " + WH(gone), 2},
   };
   for (const Case& c : cases) {
-    auto run = RunProgram(Cli(), c.args);
+    auto run = RunProgram(test::CliExe(), c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << win::Narrow(c.args);
     EXPECT_TRUE(run.out.empty()) << win::Narrow(c.args);
     EXPECT_FALSE(run.err.empty()) << win::Narrow(c.args);

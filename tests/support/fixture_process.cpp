@@ -147,8 +147,8 @@ RunResult RunProgram(const std::wstring& exe, const std::wstring& arguments, DWO
   LARGE_INTEGER frequency, start, end;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&start);
-  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &si, &pi))
+  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &pi))
     throw std::runtime_error("cannot start " + win::Narrow(exe));
   win::UniqueHandle process(pi.hProcess);
   ::CloseHandle(pi.hThread);
@@ -204,14 +204,24 @@ void PumpMessages() {
   }
 }
 
+void PumpMessagesFor(DWORD ms) {
+  const DWORD end = ::GetTickCount() + ms;
+  while (::GetTickCount() < end) {
+    PumpMessages();
+    ::Sleep(10);
+  }
+}
+
+std::wstring CliExe() { return BinDir() + L"\\quilbo-cli.exe"; }
+
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,
                                DWORD* processId) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::wstring line = CommandLine(exe, arguments);
-  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
+  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
     throw std::runtime_error("cannot start " + win::Narrow(exe));
   ::CloseHandle(pi.hThread);
   if (processId) *processId = pi.dwProcessId;

@@ -75,6 +75,11 @@ std::wstring ClipboardText();
 
 // Handles every message waiting for this thread.
 void PumpMessages();
+// Keeps handling this thread's messages for about `ms` milliseconds.
+void PumpMessagesFor(DWORD ms);
+
+// quilbo-cli.exe beside the running test program.
+std::wstring CliExe();
 
 // Starts a program without waiting; the handle ends it.
 win::UniqueHandle StartProgram(const std::wstring& exe, const std::wstring& arguments,

@@ -143,18 +143,6 @@ TEST_F(ControlTextMenu, AFailingReadShowsTheErrorAndNoViewer) {
   EXPECT_FALSE(g_seen.errorText.empty());
 }
 
-void PumpFor(DWORD ms) {
-  const DWORD end = ::GetTickCount() + ms;
-  while (::GetTickCount() < end) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-}
-
 // The value in the list's row whose first cell is `caption`.
 std::wstring RowValue(HWND list, const wchar_t* caption) {
   for (int row = 0; row < ListView_GetItemCount(list); ++row) {
@@ -182,7 +170,7 @@ TEST_F(ControlTextMenu, UnderTheMouseOverABrowserShowsTheElementsRows) {
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &move, sizeof move);
   HWND list = ::FindWindowExW(mainWindow_->Page(1), nullptr, WC_LISTVIEWW, nullptr);
-  for (int i = 0; i < 40 && ListView_GetItemCount(list) != 12; ++i) PumpFor(50);
+  for (int i = 0; i < 40 && ListView_GetItemCount(list) != 12; ++i) test::PumpMessagesFor(50);
   EXPECT_TRUE(::IsWindowVisible(mainWindow_->Page(1)));
   EXPECT_EQ(ListView_GetItemCount(list), 12);
   EXPECT_EQ(RowValue(list, L"tagName:"), L"A");

@@ -1,6 +1,7 @@
 // Choosing windows as a user does: the finder dragged with the mouse across
 // another program's windows, and the modes the timer drives.
 #include <windows.h>
+// after windows.h
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 namespace quilbo {
 namespace {
 
-void Pump(DWORD ms) {
-  DWORD end = ::GetTickCount() + ms;
-  while (::GetTickCount() < end) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-}
-
 void MouseTo(POINT p) {
   INPUT in{};
   in.type = INPUT_MOUSE;
@@ -32,7 +21,7 @@ void MouseTo(POINT p) {
   in.mi.dy = ::MulDiv(p.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
   in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &in, sizeof in);
-  Pump(150);
+  test::PumpMessagesFor(150);
 }
 
 void Button(bool down) {
@@ -40,7 +29,7 @@ void Button(bool down) {
   in.type = INPUT_MOUSE;
   in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   ::SendInput(1, &in, sizeof in);
-  Pump(200);
+  test::PumpMessagesFor(200);
 }
 
 void Key(WORD vk, bool down) {
@@ -49,13 +38,13 @@ void Key(WORD vk, bool down) {
   in.ki.wVk = vk;
   in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   ::SendInput(1, &in, sizeof in);
-  Pump(100);
+  test::PumpMessagesFor(100);
 }
 
 // The machine is shared: give the window's reaction up to a second.
 template <typename Pred>
 bool Eventually(Pred pred) {
-  for (int i = 0; i < 20 && !pred(); ++i) Pump(50);
+  for (int i = 0; i < 20 && !pred(); ++i) test::PumpMessagesFor(50);
   return pred();
 }
 
@@ -76,11 +65,12 @@ class PickModes : public test::SharedFixtureTest<PickModes> {
     int width = r.right - r.left;
     ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, ::GetSystemMetrics(SM_CXSCREEN) - width, 0, 0, 0,
                    SWP_NOSIZE | SWP_SHOWWINDOW);
-    Pump(300);
+    test::PumpMessagesFor(300);
   }
   POINT PickButtonCentre() {
     RECT r{};
-    ::SendMessageW(window_.PickToolbar(), TB_GETRECT, ids::btnPickWin, reinterpret_cast<LPARAM>(&r));
+    ::SendMessageW(window_.PickToolbar(), TB_GETRECT, ids::btnPickWin,
+                   reinterpret_cast<LPARAM>(&r));
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ::ClientToScreen(window_.PickToolbar(), &p);
     return p;
@@ -136,7 +126,7 @@ TEST_F(PickModes, UnderTheMouseFollowsTheCursor) {
   EXPECT_EQ(window_.FViewMode, TViewMode::vmUnderMouse);
   HWND target = fixture_->Window("edit_multi");
   MouseTo(CentreOf(target));
-  Pump(200);
+  test::PumpMessagesFor(200);
   EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == target; }));
 }
 
@@ -149,7 +139,7 @@ TEST_F(PickModes, ForegroundModeSelectsAnotherProgramsWindowButNotOurs) {
   EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbTopMost, 0));
   // Activating the program itself changes nothing.
   ForceForegroundWindow(window_.hwnd());
-  Pump(300);
+  test::PumpMessagesFor(300);
   EXPECT_EQ(window_.FCurrentHandle, other);
 }
 
@@ -185,10 +175,11 @@ TEST_F(PickModes, ShiftF9MovesToTheNextMode) {
 TEST(WindowFrame, DrawingTwiceRestoresTheScreen) {
   // A window of this process: Wine keeps every process's window surface to
   // itself, so only our own drawing can be read back here.
-  HWND target = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_WHITERECT,
-                                  100, 100, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  HWND target =
+      ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_WHITERECT, 100,
+                        100, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(target, nullptr);
-  Pump(200);
+  test::PumpMessagesFor(200);
   auto pixel = [target](int x, int y) {
     HDC dc = ::GetWindowDC(target);
     COLORREF c = ::GetPixel(dc, x, y);

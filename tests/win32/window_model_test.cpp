@@ -166,7 +166,7 @@ TEST(SystemFacts, FilesDirectoriesAndVersions) {
   EXPECT_TRUE(IsExistingFile(GetOwnExePath()));
 
   FileVersion v;
-  ASSERT_TRUE(GetFileVersion(test::BinDir() + L"\\quilbo-cli.exe", v));
+  ASSERT_TRUE(GetFileVersion(test::CliExe(), v));
   EXPECT_EQ(v.Major, QUILBO_VERSION_MAJOR);
   EXPECT_EQ(v.Minor, QUILBO_VERSION_MINOR);
   EXPECT_EQ(v.Release, QUILBO_VERSION_RELEASE);
