@@ -118,6 +118,22 @@ constexpr TranslationEntry kEntries[] = {
     {"LVWindows.Title",           "Fenster Titel",                                    "Title"},
     {"LVWindows.Class",           "Fenster Klasse",                                   "Class Name"},
     {"LVWindows.Handle",          "Handle",                                           "Handle"},
+    // Process, driver and service lists: columns of the general list
+    {"ListView.Name",             "Name",                                             "Name"},
+    {"ListView.Priority",         "Priorit\u00e4t",                                   "Priority"},
+    {"ListView.Address",          "Adresse",                                          "Address"},
+    {"ListView.DisplayName",      "Anzeigename",                                      "Displayname"},
+    {"ListView.ServiceName",      "Servicename",                                      "Servicename"},
+    {"ListView.State",            "Status",                                           "State"},
+    // Their context menus
+    {"Prozessbeenden1",           "Prozess beenden",                                  "Terminate Process"},
+    {"Dateilokalisieren1",        "Datei lokalisieren...",                            "Localize File..."},
+    {"Dateilokalisieren2",        "Datei lokalisieren...",                            "Localize File..."},
+    {"StopService1",              "Stop Service",                                     "Stop Service"},
+    {"StartService1",             "Service starten",                                  "Start Service"},
+    // A service that did not stop: IDS_131 + the reason + ")"; did not start: IDS_132 + "(" + the reason + ")"
+    {"IDS_131",                   "Der Dienst konnte nicht gestoppt werden (",        "Unable to Stop this Service ("},
+    {"IDS_132",                   "Der Dienst konnte nicht gestartet werden",         "Unable to Start this Service"},
 };
 
 }  // namespace
