@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
+#include "cli/system_list_commands.h"
 #include "cli/tree_commands.h"
 #include "portable/language.h"
 #include "win/unicode.h"
@@ -22,11 +23,13 @@ constexpr char kUsage[] =
     "  act ACTION HANDLE  close, closecontrol, hide, show, toggle-enabled, topmost\n"
     "                   or flash; close ends the window's process when the window\n"
     "                   does not close within a second\n"
+    "  drivers          the loaded drivers: path and load address\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
     "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  processes        the running processes: path and priority\n"
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
     "                   a header of column captions, trees indented two spaces per\n"
     "                   level, the rest as text lines; --as auto|text|listbox|\n"
@@ -34,6 +37,9 @@ constexpr char kUsage[] =
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
+    "  service start|stop NAME  starts or stops a service and waits (10 s at most)\n"
+    "                   until it runs or has stopped; exit 2 with the reason when not\n"
+    "  services         the services: display name, service name, state\n"
     "  settext HANDLE TEXT  sets a window's text\n"
     "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
@@ -63,7 +69,8 @@ int wmain(int argc, wchar_t** argv) {
           Err("quilbo-cli: --lang takes de or en\n");
           return 1;
         }
-        quilbo::SetCurrentLanguage(lang == "de" ? quilbo::Language::German : quilbo::Language::English);
+        quilbo::SetCurrentLanguage(lang == "de" ? quilbo::Language::German
+                                                : quilbo::Language::English);
       } else {
         args.push_back(arg);
       }
@@ -77,12 +84,16 @@ int wmain(int argc, wchar_t** argv) {
     using Command = int (*)(const Arguments&, bool);
     static const std::map<std::string, Command> commands = {
         {"act", &Act},
+        {"drivers", &Drivers},
         {"gencode", &GenerateCode},
         {"inspect", &Inspect},
         {"kill", &Kill},
         {"path", &Path},
+        {"processes", &Processes},
         {"read", &Read},
         {"run", &RunScript},
+        {"service", &Service},
+        {"services", &Services},
         {"settext", &SetText},
         {"sysinfo", &SystemInfo},
         {"tree", &Tree},

@@ -1,7 +1,6 @@
 #include "inspector/object_inspector.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "portable/texts/texts.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
+#include "win/file_manager.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -485,12 +485,7 @@ void TfrmOI::OnEditButton() {
   }
   const std::wstring& path = rows_[currentRow_].value;
   if (!IsExistingFile(path)) return;
-  // Quoted, so that a path with a comma selects the right file.
-  std::wstring arguments = L"/select,\"" + path + L"\"";
-  if (host_.showInFileManager)
-    host_.showInFileManager(arguments);
-  else
-    ::ShellExecuteW(nullptr, nullptr, L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL);
+  win::ShowFileInFileManager(path, host_.showInFileManager);
 }
 
 bool TfrmOI::OnEditContextMenu(POINT at) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "portable/glyphs.h"
+#include "portable/system_lists.h"
 #include "win/dpi.h"
 #include "win/unicode.h"
 
@@ -200,6 +202,35 @@ void PaintClassIcon(IconPainter& p, int index) {
   }
 }
 
+// The system lists' row icons are the pictures of their tool-bar buttons.
+struct GlyphIcon {
+  int index;
+  Glyph glyph;
+};
+constexpr GlyphIcon kGlyphIcons[] = {
+    {kDriverRowIcon, Glyph::Drivers},
+    {kProcessRowIcon, Glyph::Processes},
+};
+
+// A glyph on the masked image list: pixels at least half covered take the
+// glyph's colour as it looks over white; the rest stay transparent.
+bool PaintGlyphIcon(HDC dc, int index, int size) {
+  for (const GlyphIcon& icon : kGlyphIcons) {
+    if (icon.index != index) continue;
+    const Image image = DrawGlyph(icon.glyph, size);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const uint32_t pixel = image.At(x, y), alpha = pixel >> 24;
+        if (alpha < 128) continue;
+        auto channel = [&](int shift) { return ((pixel >> shift) & 0xFF) + (255 - alpha); };
+        ::SetPixelV(dc, x, y, RGB(channel(16), channel(8), channel(0)));
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 UniqueImageList MakeTreeImageList(int size) {
@@ -214,8 +245,10 @@ UniqueImageList MakeTreeImageList(int size) {
       RECT all{0, 0, size, size};
       UniqueBrush mask(::CreateSolidBrush(kMaskColour));
       ::FillRect(dc.get(), &all, mask.get());
-      IconPainter painter(dc.get(), size);
-      PaintClassIcon(painter, index);
+      if (!PaintGlyphIcon(dc.get(), index, size)) {
+        IconPainter painter(dc.get(), size);
+        PaintClassIcon(painter, index);
+      }
     }
     ::ImageList_AddMasked(list.get(), bitmap.get(), kMaskColour);
   }
@@ -417,8 +450,10 @@ void TreeList::LayoutHeader() {
 
 void TreeList::EnsureRowVisible(long row) {
   if (row < 0) return;
-  if (row < top_) ScrollTo(row);
-  else if (row >= top_ + PageRows()) ScrollTo(row - PageRows() + 1);
+  if (row < top_)
+    ScrollTo(row);
+  else if (row >= top_ + PageRows())
+    ScrollTo(row - PageRows() + 1);
 }
 
 void TreeList::MakeVisible(int node) {
@@ -511,9 +546,9 @@ void TreeList::Notify(UINT code, int node, int column, POINT point) {
 LRESULT TreeList::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      header_ = ::CreateWindowExW(0, WC_HEADERW, nullptr,
-                                  WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG | HDS_DRAGDROP, 0, 0, 0, 0,
-                                  hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+      header_ = ::CreateWindowExW(
+          0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG | HDS_DRAGDROP,
+          0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
       ownFont_.reset(CreatePointFont(L"Arial", 8, WindowDpi(hwnd())));
       headerFont_.reset(CreatePointFont(L"Verdana", 8, WindowDpi(hwnd())));
       ::SendMessageW(header_, WM_SETFONT, reinterpret_cast<WPARAM>(headerFont_.get()), FALSE);
@@ -577,15 +612,30 @@ void TreeList::OnVScroll(int code) {
   ::GetScrollInfo(hwnd(), SB_VERT, &info);
   long top = top_;
   switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= PageRows(); break;
-    case SB_PAGEDOWN: top += PageRows(); break;
+    case SB_LINEUP:
+      --top;
+      break;
+    case SB_LINEDOWN:
+      ++top;
+      break;
+    case SB_PAGEUP:
+      top -= PageRows();
+      break;
+    case SB_PAGEDOWN:
+      top += PageRows();
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = info.nTrackPos; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = RowCount(); break;
-    default: return;
+    case SB_THUMBPOSITION:
+      top = info.nTrackPos;
+      break;
+    case SB_TOP:
+      top = 0;
+      break;
+    case SB_BOTTOM:
+      top = RowCount();
+      break;
+    default:
+      return;
   }
   ScrollTo(top);
 }
@@ -597,13 +647,24 @@ void TreeList::OnHScroll(int code) {
   ::GetScrollInfo(hwnd(), SB_HORZ, &info);
   int left = left_;
   switch (code) {
-    case SB_LINELEFT: left -= indent_; break;
-    case SB_LINERIGHT: left += indent_; break;
-    case SB_PAGELEFT: left -= static_cast<int>(info.nPage); break;
-    case SB_PAGERIGHT: left += static_cast<int>(info.nPage); break;
+    case SB_LINELEFT:
+      left -= indent_;
+      break;
+    case SB_LINERIGHT:
+      left += indent_;
+      break;
+    case SB_PAGELEFT:
+      left -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGERIGHT:
+      left += static_cast<int>(info.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: left = info.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      left = info.nTrackPos;
+      break;
+    default:
+      return;
   }
   left = std::clamp(left, 0, std::max(0, info.nMax - static_cast<int>(info.nPage) + 1));
   if (left == left_) return;
@@ -641,13 +702,26 @@ bool TreeList::OnKeyDown(UINT key) {
   if (!tree_ || RowCount() == 0) return false;
   const long row = focused_ == kNoNode ? -1 : tree_->RowOfNode(focused_);
   switch (key) {
-    case VK_UP: MoveFocusToRow(row < 0 ? 0 : row - 1); return true;
-    case VK_DOWN: MoveFocusToRow(row + 1); return true;
-    case VK_PRIOR: MoveFocusToRow(row - PageRows()); return true;
-    case VK_NEXT: MoveFocusToRow(row < 0 ? PageRows() - 1 : row + PageRows()); return true;
-    case VK_HOME: MoveFocusToRow(0); return true;
-    case VK_END: MoveFocusToRow(RowCount() - 1); return true;
-    default: break;
+    case VK_UP:
+      MoveFocusToRow(row < 0 ? 0 : row - 1);
+      return true;
+    case VK_DOWN:
+      MoveFocusToRow(row + 1);
+      return true;
+    case VK_PRIOR:
+      MoveFocusToRow(row - PageRows());
+      return true;
+    case VK_NEXT:
+      MoveFocusToRow(row < 0 ? PageRows() - 1 : row + PageRows());
+      return true;
+    case VK_HOME:
+      MoveFocusToRow(0);
+      return true;
+    case VK_END:
+      MoveFocusToRow(RowCount() - 1);
+      return true;
+    default:
+      break;
   }
   if (focused_ == kNoNode) return false;
   const TreeNode& n = tree_->Node(focused_);
@@ -662,12 +736,16 @@ bool TreeList::OnKeyDown(UINT key) {
       return true;
     case VK_RIGHT:
       if (n.FirstChild == kNoNode) return true;
-      if (!n.Expanded) Expand(focused_, true);
-      else SetFocusedNode(n.FirstChild, true);
+      if (!n.Expanded)
+        Expand(focused_, true);
+      else
+        SetFocusedNode(n.FirstChild, true);
       return true;
     case VK_LEFT:
-      if (n.FirstChild != kNoNode && n.Expanded && lastPressOnButton_) Expand(focused_, false);
-      else if (n.Parent != kNoNode) SetFocusedNode(n.Parent, true);
+      if (n.FirstChild != kNoNode && n.Expanded && lastPressOnButton_)
+        Expand(focused_, false);
+      else if (n.Parent != kNoNode)
+        SetFocusedNode(n.Parent, true);
       return true;
     default:
       return false;
@@ -753,7 +831,8 @@ void TreeList::OnPaint() {
     const long row = top_ + (y - headerHeight) / rowHeight_;
     RECT rowRect{0, 0, width, rowHeight_};
     ::FillRect(memory.get(), &rowRect, ::GetSysColorBrush(COLOR_WINDOW));
-    if (row < count) PaintRow(memory.get(), tree_->VisibleNode(static_cast<size_t>(row)), row, rowRect);
+    if (row < count)
+      PaintRow(memory.get(), tree_->VisibleNode(static_cast<size_t>(row)), row, rowRect);
     ::BitBlt(paint.dc(), 0, y, width, std::min<int>(rowHeight_, client.bottom - y), memory.get(), 0,
              0, SRCCOPY);
   }

@@ -45,8 +45,8 @@ struct TreeListHit {
 };
 
 // Pictures for the class icon indexes of the window tree (0 check box ... 33
-// grid), drawn at `size` pixels; an index without its own picture shows the
-// plain window.
+// grid) and the rows of the driver (27) and process (28) lists, drawn at
+// `size` pixels; an index without its own picture shows the plain window.
 UniqueImageList MakeTreeImageList(int size);
 inline constexpr int kTreeImageCount = 34;
 

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "portable/system_lists.h"
+#include "win/tree_list.h"
+
 namespace quilbo::win {
 namespace {
 
@@ -127,6 +130,41 @@ TEST(GlyphBitmaps, FinderCursorHasItsHotSpotOnTheCrossHair) {
     EXPECT_EQ(canvas.At(hot, hot + size / 4), 0u) << "an arm runs below the hot spot";
     EXPECT_EQ(canvas.At(hot + size / 4, hot), 0u) << "an arm runs right of the hot spot";
     EXPECT_EQ(canvas.At(1, 1), kWhite & 0xFFFFFF) << "the corners are transparent";
+  }
+}
+
+TEST(GlyphBitmaps, SystemListRowIconsAreTheirToolBarGlyphs) {
+  struct Case {
+    int index;
+    Glyph glyph;
+  } cases[] = {{kDriverRowIcon, Glyph::Drivers}, {kProcessRowIcon, Glyph::Processes}};
+  for (int size : {16, 24}) {
+    UniqueImageList list = MakeTreeImageList(size);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(::ImageList_GetImageCount(list.get()), kTreeImageCount);
+    WhiteCanvas plain(size);
+    ASSERT_TRUE(::ImageList_Draw(list.get(), 9, plain.dc(), 0, 0, ILD_NORMAL));
+    for (const Case& c : cases) {
+      WhiteCanvas canvas(size);
+      ASSERT_TRUE(::ImageList_Draw(list.get(), c.index, canvas.dc(), 0, 0, ILD_NORMAL));
+      const Image image = DrawGlyph(c.glyph, size);
+      int covered = 0, differs = 0;
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const uint32_t alpha = image.At(x, y) >> 24;
+          // Mostly covered pixels show the glyph, barely covered ones the background.
+          if (alpha >= 128) {
+            ++covered;
+            ASSERT_TRUE(Near(canvas.At(x, y), OverWhite(image.At(x, y)), 4)) << x << "," << y;
+          } else if (alpha == 0) {
+            ASSERT_EQ(canvas.At(x, y), kWhite & 0xFFFFFF) << x << "," << y;
+          }
+          if (canvas.At(x, y) != plain.At(x, y)) ++differs;
+        }
+      }
+      EXPECT_GT(covered, size * size / 8) << GlyphName(c.glyph);
+      EXPECT_GT(differs, 0) << GlyphName(c.glyph);
+    }
   }
 }
 
