@@ -450,10 +450,8 @@ void TreeList::LayoutHeader() {
 
 void TreeList::EnsureRowVisible(long row) {
   if (row < 0) return;
-  if (row < top_)
-    ScrollTo(row);
-  else if (row >= top_ + PageRows())
-    ScrollTo(row - PageRows() + 1);
+  if (row < top_) ScrollTo(row);
+  else if (row >= top_ + PageRows()) ScrollTo(row - PageRows() + 1);
 }
 
 void TreeList::MakeVisible(int node) {
@@ -546,9 +544,9 @@ void TreeList::Notify(UINT code, int node, int column, POINT point) {
 LRESULT TreeList::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      header_ = ::CreateWindowExW(
-          0, WC_HEADERW, nullptr, WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG | HDS_DRAGDROP,
-          0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+      header_ = ::CreateWindowExW(0, WC_HEADERW, nullptr,
+                                  WS_CHILD | HDS_BUTTONS | HDS_HORZ | HDS_FULLDRAG | HDS_DRAGDROP, 0, 0, 0, 0,
+                                  hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
       ownFont_.reset(CreatePointFont(L"Arial", 8, WindowDpi(hwnd())));
       headerFont_.reset(CreatePointFont(L"Verdana", 8, WindowDpi(hwnd())));
       ::SendMessageW(header_, WM_SETFONT, reinterpret_cast<WPARAM>(headerFont_.get()), FALSE);
@@ -612,30 +610,15 @@ void TreeList::OnVScroll(int code) {
   ::GetScrollInfo(hwnd(), SB_VERT, &info);
   long top = top_;
   switch (code) {
-    case SB_LINEUP:
-      --top;
-      break;
-    case SB_LINEDOWN:
-      ++top;
-      break;
-    case SB_PAGEUP:
-      top -= PageRows();
-      break;
-    case SB_PAGEDOWN:
-      top += PageRows();
-      break;
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= PageRows(); break;
+    case SB_PAGEDOWN: top += PageRows(); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      top = info.nTrackPos;
-      break;
-    case SB_TOP:
-      top = 0;
-      break;
-    case SB_BOTTOM:
-      top = RowCount();
-      break;
-    default:
-      return;
+    case SB_THUMBPOSITION: top = info.nTrackPos; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = RowCount(); break;
+    default: return;
   }
   ScrollTo(top);
 }
@@ -647,24 +630,13 @@ void TreeList::OnHScroll(int code) {
   ::GetScrollInfo(hwnd(), SB_HORZ, &info);
   int left = left_;
   switch (code) {
-    case SB_LINELEFT:
-      left -= indent_;
-      break;
-    case SB_LINERIGHT:
-      left += indent_;
-      break;
-    case SB_PAGELEFT:
-      left -= static_cast<int>(info.nPage);
-      break;
-    case SB_PAGERIGHT:
-      left += static_cast<int>(info.nPage);
-      break;
+    case SB_LINELEFT: left -= indent_; break;
+    case SB_LINERIGHT: left += indent_; break;
+    case SB_PAGELEFT: left -= static_cast<int>(info.nPage); break;
+    case SB_PAGERIGHT: left += static_cast<int>(info.nPage); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      left = info.nTrackPos;
-      break;
-    default:
-      return;
+    case SB_THUMBPOSITION: left = info.nTrackPos; break;
+    default: return;
   }
   left = std::clamp(left, 0, std::max(0, info.nMax - static_cast<int>(info.nPage) + 1));
   if (left == left_) return;
@@ -702,26 +674,13 @@ bool TreeList::OnKeyDown(UINT key) {
   if (!tree_ || RowCount() == 0) return false;
   const long row = focused_ == kNoNode ? -1 : tree_->RowOfNode(focused_);
   switch (key) {
-    case VK_UP:
-      MoveFocusToRow(row < 0 ? 0 : row - 1);
-      return true;
-    case VK_DOWN:
-      MoveFocusToRow(row + 1);
-      return true;
-    case VK_PRIOR:
-      MoveFocusToRow(row - PageRows());
-      return true;
-    case VK_NEXT:
-      MoveFocusToRow(row < 0 ? PageRows() - 1 : row + PageRows());
-      return true;
-    case VK_HOME:
-      MoveFocusToRow(0);
-      return true;
-    case VK_END:
-      MoveFocusToRow(RowCount() - 1);
-      return true;
-    default:
-      break;
+    case VK_UP: MoveFocusToRow(row < 0 ? 0 : row - 1); return true;
+    case VK_DOWN: MoveFocusToRow(row + 1); return true;
+    case VK_PRIOR: MoveFocusToRow(row - PageRows()); return true;
+    case VK_NEXT: MoveFocusToRow(row < 0 ? PageRows() - 1 : row + PageRows()); return true;
+    case VK_HOME: MoveFocusToRow(0); return true;
+    case VK_END: MoveFocusToRow(RowCount() - 1); return true;
+    default: break;
   }
   if (focused_ == kNoNode) return false;
   const TreeNode& n = tree_->Node(focused_);
@@ -736,16 +695,12 @@ bool TreeList::OnKeyDown(UINT key) {
       return true;
     case VK_RIGHT:
       if (n.FirstChild == kNoNode) return true;
-      if (!n.Expanded)
-        Expand(focused_, true);
-      else
-        SetFocusedNode(n.FirstChild, true);
+      if (!n.Expanded) Expand(focused_, true);
+      else SetFocusedNode(n.FirstChild, true);
       return true;
     case VK_LEFT:
-      if (n.FirstChild != kNoNode && n.Expanded && lastPressOnButton_)
-        Expand(focused_, false);
-      else if (n.Parent != kNoNode)
-        SetFocusedNode(n.Parent, true);
+      if (n.FirstChild != kNoNode && n.Expanded && lastPressOnButton_) Expand(focused_, false);
+      else if (n.Parent != kNoNode) SetFocusedNode(n.Parent, true);
       return true;
     default:
       return false;
@@ -831,8 +786,7 @@ void TreeList::OnPaint() {
     const long row = top_ + (y - headerHeight) / rowHeight_;
     RECT rowRect{0, 0, width, rowHeight_};
     ::FillRect(memory.get(), &rowRect, ::GetSysColorBrush(COLOR_WINDOW));
-    if (row < count)
-      PaintRow(memory.get(), tree_->VisibleNode(static_cast<size_t>(row)), row, rowRect);
+    if (row < count) PaintRow(memory.get(), tree_->VisibleNode(static_cast<size_t>(row)), row, rowRect);
     ::BitBlt(paint.dc(), 0, y, width, std::min<int>(rowHeight_, client.bottom - y), memory.get(), 0,
              0, SRCCOPY);
   }
