@@ -22,7 +22,8 @@ bool NoArguments(const Arguments& args, const char* usage) {
 }
 
 // The list's text form, as the main window saves it: columns joined by tabs, CR LF.
-void Print(bool json, const nlohmann::ordered_json& rows, const ListContent& list) {
+void Print(bool json, const nlohmann::ordered_json& rows, ListContent& list, size_t columns) {
+  list.Columns.resize(columns);
   Out(json ? rows.dump(2) + "\n" : ListViewToText(list, '\t'));
 }
 
@@ -40,7 +41,7 @@ int Processes(const Arguments& args, bool json) {
     else
       list.Rows.push_back({path, priority});
   }
-  Print(json, out, list);
+  Print(json, out, list, 2);
   return 0;
 }
 
@@ -57,7 +58,7 @@ int Drivers(const Arguments& args, bool json) {
     else
       list.Rows.push_back({path, address});
   }
-  Print(json, out, list);
+  Print(json, out, list, 2);
   return 0;
 }
 
@@ -82,7 +83,7 @@ int Services(const Arguments& args, bool json) {
     else
       list.Rows.push_back({displayName, serviceName, stateText});
   }
-  Print(json, out, list);
+  Print(json, out, list, 3);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "win/service_handle.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
 
@@ -11,12 +12,7 @@ namespace quilbo::system {
 
 namespace {
 
-struct ServiceHandleTraits {
-  using Type = SC_HANDLE;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type h) { ::CloseServiceHandle(h); }
-};
-using UniqueServiceHandle = win::Unique<ServiceHandleTraits>;
+using win::UniqueServiceHandle;
 
 // A service opened with `rights`; `error` says why not.
 struct OpenedService {
