@@ -14,6 +14,7 @@
 #include "system/driver_list.h"
 #include "system/process_list.h"
 #include "system/services.h"
+#include "win/file_manager.h"
 #include "win/handles.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -60,6 +61,15 @@ TEST_F(ProcessListTest, FixtureShowsWithItsPathAndPriority) {
     EXPECT_EQ(rows[0].file, found->path);
     EXPECT_EQ(rows[0].processId, fixture_->ProcessId());
   }
+  // "Datei lokalisieren..." hands Explorer the row's file in quotes.
+  std::vector<std::wstring> calls;
+  const auto rows = system::ProcessListRows(system::ListProcessEntries());
+  for (const system::SystemListRow& row : rows)
+    if (row.processId == fixture_->ProcessId())
+      win::ShowFileInFileManager(row.file, [&](const std::wstring& a) { calls.push_back(a); });
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(SameText(calls[0], L"/select,\"" + fixture_->ExePath() + L"\""))
+      << win::Narrow(calls[0]);
 }
 
 TEST_F(ProcessListTest, ListsThisProgramAndEveryPathIsFull) {
