@@ -86,6 +86,10 @@ std::optional<IniFile> ReadIniFile(const std::wstring& path) {
 DWORD WriteIniFileReplacing(const std::wstring& path, const IniFile& ini) {
   if (path.empty()) return ERROR_PATH_NOT_FOUND;
   if (!EnsureFolder(FolderOf(path))) return ::GetLastError() ? ::GetLastError() : ERROR_PATH_NOT_FOUND;
+  // Windows refuses to replace a read-only file; Wine's rename would not, so
+  // the rule is checked here for both.
+  const DWORD existing = ::GetFileAttributesW(path.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
   const std::wstring temporary = path + L".new";
   const std::string text = ini.Serialize();
   {

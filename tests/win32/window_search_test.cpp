@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/window_system.h"
+#include "portable/text_forms.h"
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
 #include "tools/window_search.h"
@@ -60,8 +61,12 @@ TEST_F(WindowSearch, FindsByTitleAndClass) {
     dialog_->SetField(Field::Title, c.title);
     dialog_->SetField(Field::ClassName, c.className);
     dialog_->Search();
-    if (c.expectFound) EXPECT_GE(RowOf(W(c.expectFound)), 0);
-    if (c.expectMissing) EXPECT_EQ(RowOf(W(c.expectMissing)), -1);
+    if (c.expectFound) {
+      EXPECT_GE(RowOf(W(c.expectFound)), 0);
+    }
+    if (c.expectMissing) {
+      EXPECT_EQ(RowOf(W(c.expectMissing)), -1);
+    }
     const HWND list = ::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kListId);
     ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(dialog_->Rows().size()));
   }
