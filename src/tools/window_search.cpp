@@ -19,8 +19,8 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TfrmSearch";
 
-// The design is laid out at 120 dots per inch.
-constexpr int kDesignDpi = 120;
+// Laid out in pixels at 96 dots per inch and scaled with the window's DPI.
+constexpr int kDesignDpi = 96;
 constexpr int kDesignWidth = 376;
 constexpr int kDesignHeight = 430;
 constexpr int kRowHeight = 26;
@@ -89,7 +89,7 @@ void WindowSearchDialog::CreateControls() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  metrics.lfMessageFont.lfHeight = -Scale(15);
+  metrics.lfMessageFont.lfHeight = -Scale(12);
   font_.reset(::CreateFontIndirectW(&metrics.lfMessageFont));
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   auto create = [&](const wchar_t* cls, DWORD style, DWORD exStyle, int id) {
@@ -108,9 +108,12 @@ void WindowSearchDialog::CreateControls() {
   clearButton_ = create(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, kClearId);
   closeButton_ = create(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, kCloseId);
   searchButton_ = create(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, kSearchId);
-  list_ = create(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, 0, kListId);
+  // The three columns have no titles, so the list shows no header row.
+  list_ = create(WC_LISTVIEWW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, 0,
+                 kListId);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  const int widths[] = {123, 258, 62};
+  // Class, text, and a handle column wide enough for "$" and eight digits.
+  const int widths[] = {110, 170, 80};
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH | LVCF_TEXT;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -149,7 +150,7 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
     const SkinColors& c = BuiltInSkins()[i].colors;
     ::SendMessageW(dialog_->hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     // The first row's panel just right of its left edge, and the face between the rows' ends and the border.
-    EXPECT_EQ(::GetPixel(dc, 6 * client.right / 376 + 1, 4 * client.bottom / 430 + 2), win::ToColorRef(c.panel));
+    EXPECT_EQ(::GetPixel(dc, 6, 6), win::ToColorRef(c.panel));
     EXPECT_EQ(::GetPixel(dc, 1, 1), win::ToColorRef(c.face));
     EXPECT_EQ(ListView_GetBkColor(list), win::ToColorRef(c.window));
     EXPECT_EQ(ListView_GetTextColor(list), win::ToColorRef(c.text));
@@ -168,6 +169,28 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
     ::GetWindowTextW(::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kClearId), text, 64);
     EXPECT_EQ(win::Narrow(text), texts::kWindowSearch.Text("Button1", language));
   }
+}
+
+TEST_F(WindowSearch, CommandLineFindUsesTheSameRulesAndRows) {
+  const std::string main = FormatSearchHandle(HandleValue(W("main")));
+  auto text = test::RunProgram(test::CliExe(), L"find --title \"quilbo FIXTURE\" --class QuilboFixtureMain");
+  ASSERT_EQ(text.exitCode, 0u) << text.err;
+  const std::vector<std::string> lines = test::CrLfLines(text.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QuilboFixtureMain\tQuilbo Fixture\t" + main), lines.end())
+      << text.out;
+  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("QuilboFixtureMain\t")) << line;
+
+  auto json = test::RunProgram(test::CliExe(), L"find --class quilbofixtureowned --json");
+  ASSERT_EQ(json.exitCode, 0u);
+  EXPECT_NE(json.out.find("\"class\": \"QuilboFixtureOwned\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"handle\": " + std::to_string(HandleValue(W("owned")))), std::string::npos);
+
+  auto none = test::RunProgram(test::CliExe(), L"find --title \"nothing is called like this\"");
+  EXPECT_EQ(none.exitCode, 0u);
+  EXPECT_EQ(none.out, "");
+  auto bad = test::RunProgram(test::CliExe(), L"find --colour red");
+  EXPECT_EQ(bad.exitCode, 1u);
+  EXPECT_NE(bad.err.find("usage"), std::string::npos);
 }
 
 // Three top-level windows on one thread of this process that stops answering.

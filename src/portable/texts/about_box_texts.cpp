@@ -20,7 +20,7 @@ constexpr TranslationEntry kEntries[] = {
     {"lstLine1",    "Win32 API, GDI and Common Controls by Microsoft",    "Win32 API, GDI and Common Controls by Microsoft"},
     {"lstLine2",    "MinGW-w64 runtime by the MinGW-w64 project",         "MinGW-w64 runtime by the MinGW-w64 project"},
     {"lstLine3",    "GNU C++ library by the Free Software Foundation",    "GNU C++ library by the Free Software Foundation"},
-    {"lstLine4",    "Window tree, skins and tray icon by the Quilbo developers", "Window tree, skins and tray icon by the Quilbo developers"},
+    {"lstLine4",    "Window tree and skins by the Quilbo developers",     "Window tree and skins by the Quilbo developers"},
     {"lstLine5",    "Pascal script engine by the Quilbo developers",      "Pascal script engine by the Quilbo developers"},
 };
 
