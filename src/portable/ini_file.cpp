@@ -84,7 +84,7 @@ IniFile IniFile::Parse(std::string_view text) {
     // Like Windows, the first of two equal keys is the one read.
     auto& entries = current->entries;
     if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e.key, key); }))
-      entries.push_back({key, TrimIniText(std::string_view(trimmed).substr(equals + 1))});
+      entries.push_back({key, TrimIniText(CleanValue(std::string_view(trimmed).substr(equals + 1)))});
   }
   return ini;
 }

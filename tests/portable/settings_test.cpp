@@ -69,6 +69,8 @@ TEST(IniFile, WritingKeepsOtherSectionsAndCannotInjectKeys) {
   EXPECT_EQ(back.Read("Other", "Keep", ""), "me");
   EXPECT_EQ(back.Read("Settings", "Skin", ""), "b  MiniInfo=1");
   EXPECT_FALSE(back.Value("Settings", "MiniInfo").has_value());
+  // A lone CR inside a line reads as the blank a write would make of it.
+  EXPECT_EQ(IniFile::Parse("[S]\nK=a\rb\n").Read("S", "K", ""), "a b");
   EXPECT_EQ(back.Read("New", "Key", ""), "v");
   back.EraseSection("settings");
   EXPECT_FALSE(back.HasSection("Settings"));
