@@ -59,7 +59,8 @@ std::optional<std::string> NextCmdLineArg(std::string_view text, size_t& pos) {
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> args;
   size_t pos = 0;
-  while (std::optional<std::string> arg = NextCmdLineArg(commandLine, pos)) args.push_back(std::move(*arg));
+  while (std::optional<std::string> arg = NextCmdLineArg(commandLine, pos))
+    args.push_back(std::move(*arg));
   return args;
 }
 

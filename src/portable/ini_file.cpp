@@ -9,8 +9,9 @@ namespace {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -83,8 +84,10 @@ IniFile IniFile::Parse(std::string_view text) {
     if (key.empty()) continue;
     // Like Windows, the first of two equal keys is the one read.
     auto& entries = current->entries;
-    if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return SameName(e.key, key); }))
-      entries.push_back({key, TrimIniText(CleanValue(std::string_view(trimmed).substr(equals + 1)))});
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const Entry& e) { return SameName(e.key, key); }))
+      entries.push_back(
+          {key, TrimIniText(CleanValue(std::string_view(trimmed).substr(equals + 1)))});
   }
   return ini;
 }
@@ -119,7 +122,8 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
   return std::nullopt;
 }
 
-std::string IniFile::Read(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+std::string IniFile::Read(std::string_view section, std::string_view key,
+                          std::string_view defaultValue) const {
   std::optional<std::string> value = Value(section, key);
   return value ? TrimIniText(*value) : std::string(defaultValue);
 }

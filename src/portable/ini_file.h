@@ -31,7 +31,8 @@ class IniFile {
   // Section and key names compare ignoring ASCII case, as Windows INI files do.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
   // The trimmed value, or the default when the key is missing.
-  std::string Read(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  std::string Read(std::string_view section, std::string_view key,
+                   std::string_view defaultValue) const;
   bool HasSection(std::string_view section) const;
 
   // Line breaks and NULs in a value would break the file into other keys: they

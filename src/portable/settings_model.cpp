@@ -39,7 +39,8 @@ bool ParseFour(std::string_view text, int (&values)[4]) {
 }
 
 std::string FormatFour(int a, int b, int c, int d) {
-  return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
+  return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
+         std::to_string(d);
 }
 
 struct BoolKey {
@@ -64,7 +65,8 @@ int Width(const Rect& r) { return r.right - r.left; }
 int Height(const Rect& r) { return r.bottom - r.top; }
 
 Rect Intersection(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -82,7 +84,8 @@ Settings StartWithoutSettingsFile() {
 Settings ReadSettings(const IniFile& ini) {
   Settings s;
   Language language = Language::German;
-  if (ParseLanguageName(ini.Read(kSettingsSection, "Language", "German"), language)) s.language = language;
+  if (ParseLanguageName(ini.Read(kSettingsSection, "Language", "German"), language))
+    s.language = language;
   for (const BoolKey& k : kBoolKeys) {
     std::optional<std::string> value = ini.Value(kSettingsSection, k.key);
     if (value) s.*k.field = IniStrIsTrue(*value);
@@ -93,7 +96,8 @@ Settings ReadSettings(const IniFile& ini) {
 
 void WriteSettings(const Settings& settings, IniFile& ini) {
   ini.Write(kSettingsSection, "Skin", settings.skin);
-  for (const BoolKey& k : kBoolKeys) ini.Write(kSettingsSection, k.key, BoolToIniStr(settings.*k.field));
+  for (const BoolKey& k : kBoolKeys)
+    ini.Write(kSettingsSection, k.key, BoolToIniStr(settings.*k.field));
   ini.Write(kSettingsSection, "Language", LanguageName(settings.language));
 }
 
@@ -113,7 +117,8 @@ std::optional<WindowPlacementRecord> ReadPlacement(const IniFile& ini) {
   int value = 0;
   if (ParseInt(ini.Read(kPlacementSection, "ShowCmd", ""), value)) p.showCmd = value;
   if (ParseInt(ini.Read(kPlacementSection, "Flags", ""), value)) p.flags = value;
-  if (ParseInt(ini.Read(kPlacementSection, "PixelsPerInch", ""), value) && value > 0) p.pixelsPerInch = value;
+  if (ParseInt(ini.Read(kPlacementSection, "PixelsPerInch", ""), value) && value > 0)
+    p.pixelsPerInch = value;
   return p;
 }
 
@@ -122,12 +127,14 @@ void WritePlacement(const WindowPlacementRecord& p, IniFile& ini) {
   ini.Write(kPlacementSection, "ShowCmd", std::to_string(p.showCmd));
   ini.Write(kPlacementSection, "PixelsPerInch", std::to_string(p.pixelsPerInch));
   ini.Write(kPlacementSection, "MinMaxPos", FormatFour(p.minX, p.minY, p.maxX, p.maxY));
-  ini.Write(kPlacementSection, "NormPos", FormatFour(p.normal.left, p.normal.top, p.normal.right, p.normal.bottom));
+  ini.Write(kPlacementSection, "NormPos",
+            FormatFour(p.normal.left, p.normal.top, p.normal.right, p.normal.bottom));
 }
 
 bool IsReachableOnMonitors(const Rect& window, std::span<const Rect> workAreas) {
   // The top strip holds the title bar: enough of it must lie on one monitor.
-  const Rect strip{window.left, window.top, window.right, window.top + std::min(32, Height(window))};
+  const Rect strip{window.left, window.top, window.right,
+                   window.top + std::min(32, Height(window))};
   const int needWidth = std::min(48, Width(strip));
   const int needHeight = std::min(16, Height(strip));
   return std::any_of(workAreas.begin(), workAreas.end(), [&](const Rect& area) {
@@ -161,7 +168,8 @@ PlacementToApply PlacementForStart(const WindowPlacementRecord& stored, int curr
 
 std::string ProgramFolderIniFile(std::string_view exePath) {
   size_t slash = exePath.find_last_of('\\');
-  std::string folder = slash == std::string_view::npos ? std::string() : std::string(exePath.substr(0, slash + 1));
+  std::string folder =
+      slash == std::string_view::npos ? std::string() : std::string(exePath.substr(0, slash + 1));
   return folder + kIniFileName;
 }
 
@@ -177,8 +185,10 @@ std::string AppDataIniFile(std::string_view appDataFolder) {
   return folder.empty() ? std::string() : folder + kIniFileName;
 }
 
-std::string GetIniFileName(SettingsLocation location, std::string_view exePath, std::string_view appDataFolder) {
-  return location == SettingsLocation::ProgramFolder ? ProgramFolderIniFile(exePath) : AppDataIniFile(appDataFolder);
+std::string GetIniFileName(SettingsLocation location, std::string_view exePath,
+                           std::string_view appDataFolder) {
+  return location == SettingsLocation::ProgramFolder ? ProgramFolderIniFile(exePath)
+                                                     : AppDataIniFile(appDataFolder);
 }
 
 SettingsLocation StartLocation(bool programFolderFileExists, bool appDataFileExists) {

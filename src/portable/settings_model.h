@@ -88,7 +88,8 @@ std::string AppDataIniFile(std::string_view appDataFolder);
 
 // The file a location stands for; None falls back to the application-data file,
 // as reading and deleting need a path even when nothing is saved.
-std::string GetIniFileName(SettingsLocation location, std::string_view exePath, std::string_view appDataFolder);
+std::string GetIniFileName(SettingsLocation location, std::string_view exePath,
+                           std::string_view appDataFolder);
 
 // The location found at start: the program-folder file wins over the other.
 SettingsLocation StartLocation(bool programFolderFileExists, bool appDataFileExists);

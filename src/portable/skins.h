@@ -13,13 +13,13 @@ namespace quilbo {
 using SkinColor = uint32_t;
 
 struct SkinColors {
-  SkinColor window;         // lists, trees, text areas
+  SkinColor window;  // lists, trees, text areas
   SkinColor text;
-  SkinColor face;           // dialog and bar backgrounds, buttons
+  SkinColor face;  // dialog and bar backgrounds, buttons
   SkinColor faceText;
-  SkinColor field;          // edit fields
+  SkinColor field;  // edit fields
   SkinColor fieldText;
-  SkinColor panel;          // the rows that hold a label and a field
+  SkinColor panel;  // the rows that hold a label and a field
   SkinColor selection;
   SkinColor selectionText;
   SkinColor border;

@@ -25,11 +25,13 @@ std::wstring FormatKilobytes(double kilobytes) {
   wchar_t number[64];
   std::swprintf(number, std::size(number), L"%.2f", kilobytes);
   wchar_t formatted[96] = {};
-  if (!::GetNumberFormatW(LOCALE_USER_DEFAULT, 0, number, nullptr, formatted, static_cast<int>(std::size(formatted))))
+  if (!::GetNumberFormatW(LOCALE_USER_DEFAULT, 0, number, nullptr, formatted,
+                          static_cast<int>(std::size(formatted))))
     return number;
   std::wstring text = formatted;
   wchar_t separator[8] = {};
-  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, static_cast<int>(std::size(separator)));
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator,
+                   static_cast<int>(std::size(separator)));
   const size_t decimal = *separator ? text.rfind(separator) : std::wstring::npos;
   if (decimal != std::wstring::npos) {
     while (!text.empty() && text.back() == L'0') text.pop_back();
@@ -39,12 +41,14 @@ std::wstring FormatKilobytes(double kilobytes) {
 }
 
 std::unique_ptr<AboutBox> AboutBox::Create(HWND owner, HICON programIcon) {
-  static const ATOM atom = RegisterWindowClass(kClassName, nullptr, nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
+  static const ATOM atom =
+      RegisterWindowClass(kClassName, nullptr, nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
   (void)atom;
   std::unique_ptr<AboutBox> box(new AboutBox());
   box->icon_ = programIcon;
-  box->CreateWindowObject(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT, kClassName, L"",
-                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100, 100, owner, nullptr);
+  box->CreateWindowObject(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT, kClassName,
+                          L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100, 100,
+                          owner, nullptr);
   if (!box->hwnd()) return nullptr;
   box->FillTexts();
   box->Layout();
@@ -53,15 +57,17 @@ std::unique_ptr<AboutBox> AboutBox::Create(HWND owner, HICON programIcon) {
   return box;
 }
 
-int AboutBox::Scale(int pixels) const { return ::MulDiv(pixels, static_cast<int>(win::WindowDpi(hwnd())), 96); }
+int AboutBox::Scale(int pixels) const {
+  return ::MulDiv(pixels, static_cast<int>(win::WindowDpi(hwnd())), 96);
+}
 
 void AboutBox::FillTexts() {
   ::SetWindowTextW(hwnd(), Text("TfrmAbout").c_str());
   FileVersion version;
   GetFileVersion(GetOwnExePath(), version);
   wchar_t line[128];
-  std::swprintf(line, std::size(line), L"Version %u.%u.%u.%u", version.Major, version.Minor, version.Release,
-                version.Build);
+  std::swprintf(line, std::size(line), L"Version %u.%u.%u.%u", version.Major, version.Minor,
+                version.Release, version.Build);
   title_ = line;
   freeware_ = Text("Label6");
   purpose_ = Text("lblPurpose");
@@ -71,7 +77,8 @@ void AboutBox::FillTexts() {
   ::GlobalMemoryStatusEx(&memory);
   const std::wstring memoryFormat = Text("FreeMem");
   const size_t placeholder = memoryFormat.find(L"%s");
-  memory_ = memoryFormat.substr(0, placeholder) + FormatKilobytes(static_cast<double>(memory.ullTotalPhys) / 1024.0) +
+  memory_ = memoryFormat.substr(0, placeholder) +
+            FormatKilobytes(static_cast<double>(memory.ullTotalPhys) / 1024.0) +
             (placeholder == std::wstring::npos ? L"" : memoryFormat.substr(placeholder + 2));
   names_ = {Text("lstHeading"), L""};
   const char* lines[] = {"lstLine1", "lstLine2", "lstLine3", "lstLine4", "lstLine5"};
@@ -104,8 +111,9 @@ void AboutBox::Layout() {
 
   listRect_ = {Scale(16), Scale(132), Scale(kClientWidth - 16), Scale(254)};
   okButton_ = ::CreateWindowExW(0, L"BUTTON", Text("btnOK").c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, Scale(139), Scale(264), Scale(80),
-                                Scale(26), hwnd(), reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, Scale(139),
+                                Scale(264), Scale(80), Scale(26), hwnd(),
+                                reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
   ::SendMessageW(okButton_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
@@ -132,8 +140,8 @@ void AboutBox::PaintContent(HDC target) {
     ::FillRect(dc, &iconFrame, win::SkinBrush(c.window));
     ::FrameRect(dc, &iconFrame, win::SkinBrush(c.border));
     if (icon_)
-      ::DrawIconEx(dc, iconFrame.left + Scale(4), iconFrame.top + Scale(4), icon_, Scale(32), Scale(32), 0, nullptr,
-                   DI_NORMAL);
+      ::DrawIconEx(dc, iconFrame.left + Scale(4), iconFrame.top + Scale(4), icon_, Scale(32),
+                   Scale(32), 0, nullptr, DI_NORMAL);
 
     ::SetTextColor(dc, win::ToColorRef(c.faceText));
     auto line = [&](const std::wstring& text, int x, int y) {
@@ -157,7 +165,8 @@ void AboutBox::PaintContent(HDC target) {
     const int listHeight = listRect_.bottom - listRect_.top;
     const int cycle = listHeight + lineHeight * static_cast<int>(names_.size());
     const int shift = cycle > 0 ? scrollOffset_ % cycle : 0;
-    ::IntersectClipRect(dc, listRect_.left + 1, listRect_.top + 1, listRect_.right - 1, listRect_.bottom - 1);
+    ::IntersectClipRect(dc, listRect_.left + 1, listRect_.top + 1, listRect_.right - 1,
+                        listRect_.bottom - 1);
     ::SetTextColor(dc, win::ToColorRef(c.text));
     for (size_t i = 0; i < names_.size(); ++i) {
       const int top = listRect_.bottom - shift + lineHeight * static_cast<int>(i);

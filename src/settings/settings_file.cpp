@@ -60,21 +60,24 @@ bool RemoveAppDataFolder(const std::wstring& file) {
 
 std::wstring ApplicationDataFolder() {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
+    return {};
   return path;
 }
 
 std::optional<IniFile> ReadIniFile(const std::wstring& path) {
   if (!FileExists(path)) return std::nullopt;
-  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string bytes(kMaxIniFileBytes, '\0');
   DWORD total = 0;
   // Each read may return less than asked; the loop ends at the limit or the end.
   while (total < bytes.size()) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), bytes.data() + total, static_cast<DWORD>(bytes.size() - total), &got, nullptr) ||
+    if (!::ReadFile(file.get(), bytes.data() + total, static_cast<DWORD>(bytes.size() - total),
+                    &got, nullptr) ||
         got == 0)
       break;
     total += got;
@@ -85,11 +88,13 @@ std::optional<IniFile> ReadIniFile(const std::wstring& path) {
 
 DWORD WriteIniFileReplacing(const std::wstring& path, const IniFile& ini) {
   if (path.empty()) return ERROR_PATH_NOT_FOUND;
-  if (!EnsureFolder(FolderOf(path))) return ::GetLastError() ? ::GetLastError() : ERROR_PATH_NOT_FOUND;
+  if (!EnsureFolder(FolderOf(path)))
+    return ::GetLastError() ? ::GetLastError() : ERROR_PATH_NOT_FOUND;
   // Windows refuses to replace a read-only file; Wine's rename would not, so
   // the rule is checked here for both.
   const DWORD existing = ::GetFileAttributesW(path.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+    return ERROR_ACCESS_DENIED;
   const std::wstring temporary = path + L".new";
   const std::string text = ini.Serialize();
   {
@@ -97,8 +102,9 @@ DWORD WriteIniFileReplacing(const std::wstring& path, const IniFile& ini) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return ::GetLastError();
     DWORD written = 0;
-    const bool ok = ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                    written == text.size() && ::FlushFileBuffers(file.get());
+    const bool ok =
+        ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size() && ::FlushFileBuffers(file.get());
     if (!ok) {
       DWORD error = ::GetLastError() ? ::GetLastError() : ERROR_WRITE_FAULT;
       file.reset();
@@ -106,7 +112,8 @@ DWORD WriteIniFileReplacing(const std::wstring& path, const IniFile& ini) {
       return error;
     }
   }
-  if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD error = ::GetLastError();
     ::DeleteFileW(temporary.c_str());
     return error;
@@ -129,9 +136,12 @@ void SettingsStore::DetectLocation() {
 
 std::wstring SettingsStore::FileInForce() const {
   switch (location_) {
-    case SettingsLocation::ProgramFolder: return programFolderFile_;
-    case SettingsLocation::AppData: return appDataFile_;
-    case SettingsLocation::None: break;
+    case SettingsLocation::ProgramFolder:
+      return programFolderFile_;
+    case SettingsLocation::AppData:
+      return appDataFile_;
+    case SettingsLocation::None:
+      break;
   }
   return {};
 }
@@ -148,12 +158,14 @@ std::optional<WindowPlacementRecord> SettingsStore::LoadPlacement() const {
   return ini ? ReadPlacement(*ini) : std::nullopt;
 }
 
-SettingsStore::LocationResult SettingsStore::ChooseLocation(SettingsLocation clicked, const Settings& current,
-                                                            const std::optional<WindowPlacementRecord>& placement) {
+SettingsStore::LocationResult SettingsStore::ChooseLocation(
+    SettingsLocation clicked, const Settings& current,
+    const std::optional<WindowPlacementRecord>& placement) {
   LocationChoice choice = quilbo::ChooseLocation(location_, clicked);
   LocationResult result;
   if (choice.removeStoredFiles) {
-    result.programFolderFileRemoved = FileExists(programFolderFile_) && ::DeleteFileW(programFolderFile_.c_str());
+    result.programFolderFileRemoved =
+        FileExists(programFolderFile_) && ::DeleteFileW(programFolderFile_.c_str());
     result.appDataFolderRemoved = RemoveAppDataFolder(appDataFile_);
   }
   location_ = choice.inForce;
@@ -161,12 +173,14 @@ SettingsStore::LocationResult SettingsStore::ChooseLocation(SettingsLocation cli
   return result;
 }
 
-bool SettingsStore::SaveAtClose(const Settings& current, const std::optional<WindowPlacementRecord>& placement) {
+bool SettingsStore::SaveAtClose(const Settings& current,
+                                const std::optional<WindowPlacementRecord>& placement) {
   if (!SavesSettings()) return true;
   return Write(current, placement);
 }
 
-bool SettingsStore::Write(const Settings& current, const std::optional<WindowPlacementRecord>& placement) {
+bool SettingsStore::Write(const Settings& current,
+                          const std::optional<WindowPlacementRecord>& placement) {
   const std::wstring path = FileInForce();
   // Keep what others wrote into the file; a damaged file gives what could be read.
   IniFile ini = ReadIniFile(path).value_or(IniFile{});

@@ -45,7 +45,9 @@ void AnimateToTray(HWND window, bool towardTray) {
   // The user's choice stands: where minimising is not animated, neither is this.
   ANIMATIONINFO animation{};
   animation.cbSize = sizeof animation;
-  if (!::SystemParametersInfoW(SPI_GETANIMATION, sizeof animation, &animation, 0) || !animation.iMinAnimate) return;
+  if (!::SystemParametersInfoW(SPI_GETANIMATION, sizeof animation, &animation, 0) ||
+      !animation.iMinAnimate)
+    return;
   std::optional<RECT> tray = TrayRect();
   RECT bounds{};
   if (!tray || !::GetWindowRect(window, &bounds)) return;
@@ -124,7 +126,8 @@ void TrayIcon::ApplyLanguage() {
   } entries[] = {{kShowCommand, "TrayShow"}, {kQuitCommand, "TrayQuit"}};
   for (const auto& entry : entries) {
     const std::wstring caption = win::Widen(texts::kMainWindow.Text(entry.key));
-    ::ModifyMenuW(menu_.get(), entry.command, MF_BYCOMMAND | MF_STRING, entry.command, caption.c_str());
+    ::ModifyMenuW(menu_.get(), entry.command, MF_BYCOMMAND | MF_STRING, entry.command,
+                  caption.c_str());
   }
 }
 

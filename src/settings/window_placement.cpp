@@ -55,12 +55,14 @@ std::vector<Rect> MonitorWorkAreas() {
 
 int RestorePlacement(HWND window, const WindowPlacementRecord& stored) {
   const std::vector<Rect> areas = MonitorWorkAreas();
-  PlacementToApply start = PlacementForStart(stored, static_cast<int>(win::WindowDpi(window)), areas);
+  PlacementToApply start =
+      PlacementForStart(stored, static_cast<int>(win::WindowDpi(window)), areas);
   if (start.normal) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     ::GetWindowPlacement(window, &wp);
-    wp.rcNormalPosition = {start.normal->left, start.normal->top, start.normal->right, start.normal->bottom};
+    wp.rcNormalPosition = {start.normal->left, start.normal->top, start.normal->right,
+                           start.normal->bottom};
     // Shown later by the caller with the returned command.
     wp.showCmd = ::IsWindowVisible(window) ? static_cast<UINT>(start.showCmd) : SW_HIDE;
     ::SetWindowPlacement(window, &wp);

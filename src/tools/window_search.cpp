@@ -59,22 +59,25 @@ std::unique_ptr<WindowSearchDialog> WindowSearchDialog::Create(HWND owner, Choos
   (void)atom;
   std::unique_ptr<WindowSearchDialog> dialog(new WindowSearchDialog());
   dialog->onChosen_ = std::move(onChosen);
-  dialog->CreateWindowObject(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT, kClassName, L"",
-                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 100, 100,
-                             owner, nullptr);
+  dialog->CreateWindowObject(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_CONTROLPARENT, kClassName,
+                             L"",
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
+                             0, 0, 100, 100, owner, nullptr);
   if (!dialog->hwnd()) return nullptr;
   dialog->CreateControls();
   dialog->ApplyLanguage();
   dialog->ApplySkin();
 
   RECT frame{0, 0, dialog->Scale(kDesignWidth), dialog->Scale(kDesignHeight)};
-  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_EXSTYLE)));
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_STYLE)),
+                       FALSE, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_EXSTYLE)));
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   RECT around{};
-  if (!owner || !::GetWindowRect(owner, &around)) ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
+  if (!owner || !::GetWindowRect(owner, &around))
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
   ::SetWindowPos(dialog->hwnd(), nullptr, around.left + (around.right - around.left - width) / 2,
-                 around.top + (around.bottom - around.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+                 around.top + (around.bottom - around.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   dialog->Layout();
   return dialog;
 }
@@ -93,8 +96,9 @@ void WindowSearchDialog::CreateControls() {
   font_.reset(::CreateFontIndirectW(&metrics.lfMessageFont));
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   auto create = [&](const wchar_t* cls, DWORD style, DWORD exStyle, int id) {
-    HWND control = ::CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd(),
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND control =
+        ::CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     return control;
   };
@@ -109,8 +113,9 @@ void WindowSearchDialog::CreateControls() {
   closeButton_ = create(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, kCloseId);
   searchButton_ = create(L"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, kSearchId);
   // The three columns have no titles, so the list shows no header row.
-  list_ = create(WC_LISTVIEWW, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, 0,
-                 kListId);
+  list_ = create(WC_LISTVIEWW,
+                 LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP,
+                 0, kListId);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   // Class, text, and a handle column wide enough for "$" and eight digits.
   const int widths[] = {110, 170, 80};
@@ -139,21 +144,23 @@ void WindowSearchDialog::Layout() {
     RECT row = RowRect(i);
     int right = row.right - Scale(6);
     if (i == static_cast<int>(Field::ProcessPath)) {
-      ::MoveWindow(locateButton_, right - Scale(24), row.top + Scale(2), Scale(24), Scale(kRowHeight - 4), TRUE);
+      ::MoveWindow(locateButton_, right - Scale(24), row.top + Scale(2), Scale(24),
+                   Scale(kRowHeight - 4), TRUE);
       right -= Scale(28);
     }
     const int left = row.left + Scale(kLabelWidth);
-    ::MoveWindow(fields_[i], left, row.top + (row.bottom - row.top - fieldHeight) / 2, right - left, fieldHeight,
-                 TRUE);
+    ::MoveWindow(fields_[i], left, row.top + (row.bottom - row.top - fieldHeight) / 2, right - left,
+                 fieldHeight, TRUE);
   }
   const int buttonsTop = RowRect(kFieldCount).top + Scale(2);
   const int width = (client.right - Scale(16)) / 3;
   HWND buttons[] = {clearButton_, closeButton_, searchButton_};
   for (int i = 0; i < 3; ++i)
-    ::MoveWindow(buttons[i], Scale(4) + i * (width + Scale(4)), buttonsTop, width, Scale(kButtonHeight), TRUE);
+    ::MoveWindow(buttons[i], Scale(4) + i * (width + Scale(4)), buttonsTop, width,
+                 Scale(kButtonHeight), TRUE);
   const int listTop = buttonsTop + Scale(kButtonHeight) + Scale(6);
-  ::MoveWindow(list_, Scale(4), listTop, client.right - Scale(8), std::max<int>(0, client.bottom - listTop - Scale(4)),
-               TRUE);
+  ::MoveWindow(list_, Scale(4), listTop, client.right - Scale(8),
+               std::max<int>(0, client.bottom - listTop - Scale(4)), TRUE);
   ::InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -188,7 +195,8 @@ void WindowSearchDialog::PaintContent(HDC dc) {
     ::FillRect(dc, &row, win::SkinBrush(c.panel));
     RECT label{row.left + Scale(6), row.top, row.left + Scale(kLabelWidth), row.bottom};
     const std::wstring caption = Text(kLabelKeys[i]);
-    ::DrawTextW(dc, caption.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::DrawTextW(dc, caption.c_str(), -1, &label,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     // The field's own strip, a little taller than the edit inside it.
     RECT field{};
     ::GetWindowRect(fields_[i], &field);
@@ -206,7 +214,8 @@ void WindowSearchDialog::SetField(Field field, const std::wstring& text) {
 std::wstring WindowSearchDialog::FieldText(Field field) const {
   HWND control = FieldControl(field);
   std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -216,7 +225,8 @@ void WindowSearchDialog::Search() {
   ListView_DeleteAllItems(list_);
   for (Field detail : {Field::Handle, Field::ControlId, Field::Coordinates, Field::ProcessPath})
     ::SetWindowTextW(FieldControl(detail), L"");
-  const WindowSearchCriteria criteria{win::Narrow(FieldText(Field::Title)), win::Narrow(FieldText(Field::ClassName))};
+  const WindowSearchCriteria criteria{win::Narrow(FieldText(Field::Title)),
+                                      win::Narrow(FieldText(Field::ClassName))};
   WindowSearchResult result = SearchTopLevelWindows(criteria);
   // The dialog's own windows are not offered: the program never selects itself.
   const DWORD ownProcess = ::GetCurrentProcessId();
@@ -237,7 +247,8 @@ void WindowSearchDialog::Search() {
     item.pszText = const_cast<wchar_t*>(cells[0].c_str());
     ListView_InsertItem(list_, &item);
     for (int column = 1; column < 3; ++column)
-      ListView_SetItemText(list_, static_cast<int>(i), column, const_cast<wchar_t*>(cells[column].c_str()));
+      ListView_SetItemText(list_, static_cast<int>(i), column,
+                           const_cast<wchar_t*>(cells[column].c_str()));
   }
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list_, nullptr, TRUE);
@@ -270,8 +281,8 @@ void WindowSearchDialog::DoubleClickRow(int row) {
 }
 
 void WindowSearchDialog::ClearEntries() {
-  for (Field field : {Field::Handle, Field::ControlId, Field::Coordinates, Field::ProcessPath, Field::Title,
-                      Field::ClassName})
+  for (Field field : {Field::Handle, Field::ControlId, Field::Coordinates, Field::ProcessPath,
+                      Field::Title, Field::ClassName})
     ::SetWindowTextW(FieldControl(field), L"");
   ::EnableWindow(locateButton_, FALSE);
   ::SetFocus(FieldControl(Field::Title));
@@ -295,7 +306,8 @@ LRESULT WindowSearchDialog::OnListCustomDraw(NMLVCUSTOMDRAW& draw) {
     case CDDS_ITEMPREPAINT: {
       const SkinColors& c = win::CurrentSkin().colors;
       const bool selected =
-          ListView_GetItemState(list_, static_cast<int>(draw.nmcd.dwItemSpec), LVIS_SELECTED) & LVIS_SELECTED;
+          ListView_GetItemState(list_, static_cast<int>(draw.nmcd.dwItemSpec), LVIS_SELECTED) &
+          LVIS_SELECTED;
       if (selected) {
         // The list draws its own highlight unless told the row is not selected.
         draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
@@ -340,7 +352,8 @@ LRESULT WindowSearchDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
       const SkinColors& c = win::CurrentSkin().colors;
-      return reinterpret_cast<LRESULT>(win::PrepareSkinnedDc(reinterpret_cast<HDC>(wParam), c.field, c.fieldText));
+      return reinterpret_cast<LRESULT>(
+          win::PrepareSkinnedDc(reinterpret_cast<HDC>(wParam), c.field, c.fieldText));
     }
     case WM_DRAWITEM:
       win::DrawSkinnedButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), win::CurrentSkin());
@@ -349,11 +362,21 @@ LRESULT WindowSearchDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kSearchId: Search(); return 0;
-        case kClearId: ClearEntries(); return 0;
-        case kCloseId: CloseAndSelect(); return 0;
-        case kLocateId: LocateFile(); return 0;
-        case IDCANCEL: ::ShowWindow(hwnd(), SW_HIDE); return 0;
+        case kSearchId:
+          Search();
+          return 0;
+        case kClearId:
+          ClearEntries();
+          return 0;
+        case kCloseId:
+          CloseAndSelect();
+          return 0;
+        case kLocateId:
+          LocateFile();
+          return 0;
+        case IDCANCEL:
+          ::ShowWindow(hwnd(), SW_HIDE);
+          return 0;
       }
       break;
     case WM_CLOSE:
@@ -364,7 +387,8 @@ LRESULT WindowSearchDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void ShowWindowSearch(HWND mainWindow, WindowSearchDialog::ChooseWindow onChosen) {
-  std::unique_ptr<WindowSearchDialog> dialog = WindowSearchDialog::Create(mainWindow, std::move(onChosen));
+  std::unique_ptr<WindowSearchDialog> dialog =
+      WindowSearchDialog::Create(mainWindow, std::move(onChosen));
   if (!dialog) return;
   if (mainWindow) ::ShowWindow(mainWindow, SW_HIDE);
   ::ShowWindow(dialog->hwnd(), SW_SHOW);

@@ -83,7 +83,8 @@ class WindowSearchDialog : public win::Window, public win::LanguageAware, public
 
   ChooseWindow onChosen_;
   HWND fields_[kFieldCount] = {};
-  HWND clearButton_ = nullptr, closeButton_ = nullptr, searchButton_ = nullptr, locateButton_ = nullptr;
+  HWND clearButton_ = nullptr, closeButton_ = nullptr, searchButton_ = nullptr,
+       locateButton_ = nullptr;
   HWND list_ = nullptr;
   win::UniqueFont font_;
   std::vector<WindowSearchRow> rows_;

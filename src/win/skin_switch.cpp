@@ -31,11 +31,12 @@ bool OffersDarkMode() {
   static const bool offers = [] {
     if (RunsUnderWine()) return false;
     using RtlGetVersionFn = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
-    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
     RTL_OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
-    return rtlGetVersion && rtlGetVersion(&info) == 0 && info.dwMajorVersion >= 10 && info.dwBuildNumber >= 17763;
+    return rtlGetVersion && rtlGetVersion(&info) == 0 && info.dwMajorVersion >= 10 &&
+           info.dwBuildNumber >= 17763;
   }();
   return offers;
 }
@@ -44,7 +45,8 @@ template <typename Fn>
 Fn LoadSystemFunction(const wchar_t* dll, const char* name) {
   // The DLLs stay loaded for the run: the functions are used on every skin change.
   HMODULE module = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
+                : nullptr;
 }
 
 }  // namespace
@@ -68,7 +70,9 @@ void SwitchSkin(int index) {
   for (SkinAware* window : listeners) window->ApplySkin();
 }
 
-COLORREF ToColorRef(SkinColor color) { return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }
+COLORREF ToColorRef(SkinColor color) {
+  return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
 
 HBRUSH SkinBrush(SkinColor color) {
   // Six schemes of ten colours: the cache stays small.
@@ -86,14 +90,16 @@ void ApplySkinToFrame(HWND window, const Skin& skin) {
   if (!setAttribute) return;
   BOOL dark = skin.dark ? TRUE : FALSE;
   // 20 is DWMWA_USE_IMMERSIVE_DARK_MODE; builds before 18985 knew it as 19.
-  if (FAILED(setAttribute(window, 20, &dark, sizeof dark))) setAttribute(window, 19, &dark, sizeof dark);
+  if (FAILED(setAttribute(window, 20, &dark, sizeof dark)))
+    setAttribute(window, 19, &dark, sizeof dark);
   ApplySkinToControl(window, skin);
 }
 
 void ApplySkinToControl(HWND control, const Skin& skin) {
   if (!OffersDarkMode()) return;
   using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-  static const auto setTheme = LoadSystemFunction<SetWindowThemeFn>(L"uxtheme.dll", "SetWindowTheme");
+  static const auto setTheme =
+      LoadSystemFunction<SetWindowThemeFn>(L"uxtheme.dll", "SetWindowTheme");
   if (setTheme) setTheme(control, skin.dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
 }
 
@@ -113,7 +119,9 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin) {
   wchar_t caption[128] = {};
   ::GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
   ::SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, ToColorRef(disabled ? c.border : pressed ? c.selectionText : c.faceText));
+  ::SetTextColor(item.hDC, ToColorRef(disabled  ? c.border
+                                      : pressed ? c.selectionText
+                                                : c.faceText));
   ::DrawTextW(item.hDC, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (item.itemState & ODS_FOCUS) {
     ::InflateRect(&r, -3, -3);

@@ -25,7 +25,9 @@ TEST(NextCmdLineArg, SplitsLikeTheStartUp) {
       {"   \t ", {}},
       {"prog", {"prog"}},
       {"prog a b", {"prog", "a", "b"}},
-      {"prog\ta\x01" "b", {"prog", "a", "b"}},
+      {"prog\ta\x01"
+       "b",
+       {"prog", "a", "b"}},
       {"prog \"a b\"", {"prog", "a b"}},
       {"prog c\\\"d", {"prog", "c\"d"}},
       {"prog e\\\\\"f g\"", {"prog", "e\\f g"}},
@@ -36,7 +38,8 @@ TEST(NextCmdLineArg, SplitsLikeTheStartUp) {
       {"prog \"unclosed quote", {"prog", "unclosed quote"}},
       {"\"C:\\Program Files\\q.exe\" \\SKIN 2", {"C:\\Program Files\\q.exe", "\\SKIN", "2"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.commandLine), c.expected) << c.commandLine;
+  for (const Case& c : cases)
+    EXPECT_EQ(SplitCommandLine(c.commandLine), c.expected) << c.commandLine;
 
   // The position moves past each argument.
   size_t pos = 0;
@@ -81,12 +84,15 @@ TEST(Skins, SixNamedSchemesStandardFirstLightAndDark) {
     (skin.dark ? dark : light) = true;
     names.insert(SkinMenuCaption(skin.description));
     // Text must stand out from what it is drawn on.
-    auto brightness = [](SkinColor c) { return ((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114; };
+    auto brightness = [](SkinColor c) {
+      return ((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114;
+    };
     for (auto [back, fore] : {std::pair{skin.colors.window, skin.colors.text},
                               {skin.colors.face, skin.colors.faceText},
                               {skin.colors.field, skin.colors.fieldText},
                               {skin.colors.selection, skin.colors.selectionText}})
-      EXPECT_GT(std::abs(static_cast<int>(brightness(back)) - static_cast<int>(brightness(fore))), 100000)
+      EXPECT_GT(std::abs(static_cast<int>(brightness(back)) - static_cast<int>(brightness(fore))),
+                100000)
           << skin.description;
     EXPECT_EQ(skin.dark, brightness(skin.colors.window) < 128000) << skin.description;
   }
@@ -112,12 +118,18 @@ TEST(Skins, NamesAndTheStartRule) {
     int expected;
   };
   const Case cases[] = {
-      {std::nullopt, false, "", 0},  {3, false, "", 3},        {3, true, "", 3},
-      {3, true, "ocean", 1},         {3, true, "unknown", 3},  {std::nullopt, true, "Sand", 2},
-      {std::nullopt, true, "x", 0},  {std::nullopt, false, "Sand", 0},
+      {std::nullopt, false, "", 0},
+      {3, false, "", 3},
+      {3, true, "", 3},
+      {3, true, "ocean", 1},
+      {3, true, "unknown", 3},
+      {std::nullopt, true, "Sand", 2},
+      {std::nullopt, true, "x", 0},
+      {std::nullopt, false, "Sand", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StartSkin(c.commandLine, c.settingsKept, c.settingsSkin), c.expected) << c.settingsSkin;
+    EXPECT_EQ(StartSkin(c.commandLine, c.settingsKept, c.settingsSkin), c.expected)
+        << c.settingsSkin;
 }
 
 TEST(TrayRectFromTaskbar, CornerBesideTheTaskbar) {
@@ -134,7 +146,8 @@ TEST(TrayRectFromTaskbar, CornerBesideTheTaskbar) {
       {"left", {0, 0, 60, 1024}, Rect{0, 992, 32, 1024}},
       {"whole screen", {0, 0, 1280, 1024}, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(TrayRectFromTaskbar(c.taskbar, w, h), c.expected) << c.where;
+  for (const Case& c : cases)
+    EXPECT_EQ(TrayRectFromTaskbar(c.taskbar, w, h), c.expected) << c.where;
 }
 
 }  // namespace

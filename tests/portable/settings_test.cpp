@@ -15,9 +15,9 @@ TEST(IniStrIsTrue, OnlyOneAfterTrimmingIsTrue) {
     const char* value;
     bool expected;
   };
-  const Case cases[] = {{"1", true},      {"  1 ", true},   {"\t1\t", true}, {"0", false},   {"", false},
-                        {"yes", false},   {"true", false},  {"True", false}, {"2", false},   {"11", false},
-                        {"1 1", false},   {"-1", false}};
+  const Case cases[] = {{"1", true},  {"  1 ", true}, {"\t1\t", true}, {"0", false},
+                        {"", false},  {"yes", false}, {"true", false}, {"True", false},
+                        {"2", false}, {"11", false},  {"1 1", false},  {"-1", false}};
   for (const Case& c : cases) EXPECT_EQ(IniStrIsTrue(c.value), c.expected) << '"' << c.value << '"';
   EXPECT_EQ(BoolToIniStr(true), "1");
   EXPECT_EQ(BoolToIniStr(false), "0");
@@ -47,7 +47,8 @@ TEST(IniFile, ReadsSectionsKeysAndTrimsValues) {
 
 TEST(IniFile, DamagedInputIsBounded) {
   // A megabyte line is skipped whole; the keys around it survive.
-  std::string text = "[Settings]\r\nLanguage=English\r\nSkin=" + std::string(1 << 20, 'x') + "\r\nMiniInfo=1\r\n";
+  std::string text =
+      "[Settings]\r\nLanguage=English\r\nSkin=" + std::string(1 << 20, 'x') + "\r\nMiniInfo=1\r\n";
   IniFile ini = IniFile::Parse(text);
   EXPECT_EQ(ini.Read("Settings", "Language", ""), "English");
   EXPECT_FALSE(ini.Value("Settings", "Skin").has_value());
@@ -81,9 +82,10 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
   // Each option on its own, so a key written under a wrong name or read into
   // a wrong field fails here.
   using Field = bool Settings::*;
-  const Field fields[] = {&Settings::mouseCoords,   &Settings::statusBar,         &Settings::iconBar,
-                          &Settings::objectInfos,   &Settings::treeInColumns,     &Settings::smallToolbarIcons,
-                          &Settings::miniInfo,      &Settings::stdMenuBar,        &Settings::listsMenuBar};
+  const Field fields[] = {
+      &Settings::mouseCoords, &Settings::statusBar,     &Settings::iconBar,
+      &Settings::objectInfos, &Settings::treeInColumns, &Settings::smallToolbarIcons,
+      &Settings::miniInfo,    &Settings::stdMenuBar,    &Settings::listsMenuBar};
   for (Field field : fields) {
     for (bool value : {true, false}) {
       Settings s;
@@ -99,10 +101,11 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
   IniFile ini;
   WriteSettings(s, ini);
   const std::string text = ini.Serialize();
-  EXPECT_EQ(text,
-            "[Settings]\r\nSkin=Midnight\r\nMouseCoords=0\r\nStatusBar=0\r\nIconBar=0\r\nStdMenuBar=1\r\n"
-            "ListsMenuBar=0\r\nObjectInfos=0\r\nTreeInColumns=0\r\nSmallToolbarIcons=0\r\nMiniInfo=0\r\n"
-            "Language=English\r\n");
+  EXPECT_EQ(
+      text,
+      "[Settings]\r\nSkin=Midnight\r\nMouseCoords=0\r\nStatusBar=0\r\nIconBar=0\r\nStdMenuBar=1\r\n"
+      "ListsMenuBar=0\r\nObjectInfos=0\r\nTreeInColumns=0\r\nSmallToolbarIcons=0\r\nMiniInfo=0\r\n"
+      "Language=English\r\n");
   EXPECT_EQ(ReadSettings(IniFile::Parse(text)), s);
 }
 
@@ -115,7 +118,8 @@ TEST(Settings, MissingAndUnusableValuesTakeDefaults) {
   EXPECT_EQ(onlyLanguage, expected);
   EXPECT_TRUE(onlyLanguage.stdMenuBar);
 
-  Settings odd = ReadSettings(IniFile::Parse("[Settings]\nLanguage=Klingon\nStdMenuBar=yes\nStatusBar= 1 \n"));
+  Settings odd =
+      ReadSettings(IniFile::Parse("[Settings]\nLanguage=Klingon\nStdMenuBar=yes\nStatusBar= 1 \n"));
   EXPECT_EQ(odd.language, Language::German);
   EXPECT_FALSE(odd.stdMenuBar);
   EXPECT_TRUE(odd.statusBar);
@@ -144,14 +148,15 @@ TEST(Placement, RoundTripAndDamagedValues) {
   EXPECT_EQ(ReadPlacement(IniFile::Parse(ini.Serialize())), p);
 
   const char* unusable[] = {
-      "[frmQuilbo]\n",                                // no NormPos
-      "[frmQuilbo]\nNormPos=1,2,3\n",                 // three numbers
-      "[frmQuilbo]\nNormPos=1,2,3,4,5\n",             // five numbers
-      "[frmQuilbo]\nNormPos=a,b,c,d\n",               // not numbers
-      "[frmQuilbo]\nNormPos=500,500,100,100\n",       // right of left edge
-      "[frmQuilbo]\nNormPos=0,0,99999999999,100\n",   // beyond any screen
+      "[frmQuilbo]\n",                               // no NormPos
+      "[frmQuilbo]\nNormPos=1,2,3\n",                // three numbers
+      "[frmQuilbo]\nNormPos=1,2,3,4,5\n",            // five numbers
+      "[frmQuilbo]\nNormPos=a,b,c,d\n",              // not numbers
+      "[frmQuilbo]\nNormPos=500,500,100,100\n",      // right of left edge
+      "[frmQuilbo]\nNormPos=0,0,99999999999,100\n",  // beyond any screen
   };
-  for (const char* text : unusable) EXPECT_FALSE(ReadPlacement(IniFile::Parse(text)).has_value()) << text;
+  for (const char* text : unusable)
+    EXPECT_FALSE(ReadPlacement(IniFile::Parse(text)).has_value()) << text;
 }
 
 TEST(Placement, StartsOnAVisibleMonitor) {
@@ -191,13 +196,17 @@ TEST(Placement, StartsOnAVisibleMonitor) {
 
 TEST(SettingsLocation, PathsAndStartRules) {
   EXPECT_EQ(ProgramFolderIniFile("C:\\Tools\\Quilbo\\quilbo.exe"), "C:\\Tools\\Quilbo\\Quilbo.ini");
-  EXPECT_EQ(AppDataIniFile("C:\\Users\\a\\AppData\\Roaming"), "C:\\Users\\a\\AppData\\Roaming\\Quilbo\\Quilbo.ini");
+  EXPECT_EQ(AppDataIniFile("C:\\Users\\a\\AppData\\Roaming"),
+            "C:\\Users\\a\\AppData\\Roaming\\Quilbo\\Quilbo.ini");
   EXPECT_EQ(AppDataIniFolder("C:\\Data\\"), "C:\\Data\\Quilbo\\");
   // An unknown application-data folder names no file rather than the drive's root.
   EXPECT_EQ(AppDataIniFile(""), "");
-  EXPECT_EQ(GetIniFileName(SettingsLocation::ProgramFolder, "D:\\q.exe", "E:\\ad"), "D:\\Quilbo.ini");
-  EXPECT_EQ(GetIniFileName(SettingsLocation::AppData, "D:\\q.exe", "E:\\ad"), "E:\\ad\\Quilbo\\Quilbo.ini");
-  EXPECT_EQ(GetIniFileName(SettingsLocation::None, "D:\\q.exe", "E:\\ad"), "E:\\ad\\Quilbo\\Quilbo.ini");
+  EXPECT_EQ(GetIniFileName(SettingsLocation::ProgramFolder, "D:\\q.exe", "E:\\ad"),
+            "D:\\Quilbo.ini");
+  EXPECT_EQ(GetIniFileName(SettingsLocation::AppData, "D:\\q.exe", "E:\\ad"),
+            "E:\\ad\\Quilbo\\Quilbo.ini");
+  EXPECT_EQ(GetIniFileName(SettingsLocation::None, "D:\\q.exe", "E:\\ad"),
+            "E:\\ad\\Quilbo\\Quilbo.ini");
 
   EXPECT_EQ(StartLocation(true, true), SettingsLocation::ProgramFolder);
   EXPECT_EQ(StartLocation(true, false), SettingsLocation::ProgramFolder);

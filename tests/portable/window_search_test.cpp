@@ -26,12 +26,12 @@ TEST(WindowSearch, Rules) {
       {"note", "", "MY NOTES", "Edit", true},
       {"NoTe", "", "my notes", "Edit", true},
       {"note", "", "Editor", "Notepad", false},
-      {"\xC3\xA4", "", "\xC3\x84", "X", false},          // ä does not find Ä
-      {"\xC3\xA4", "", "K\xC3\xA4se", "X", true},        // ä finds ä
+      {"\xC3\xA4", "", "\xC3\x84", "X", false},    // ä does not find Ä
+      {"\xC3\xA4", "", "K\xC3\xA4se", "X", true},  // ä finds ä
       {"", "edit", "x", "RichEdit20W", true},
       {"", "button", "x", "Static", false},
       {"pad", "note", "Notepad", "Notepad", true},
-      {"pad", "edit", "Notepad", "Notepad", false},       // both must pass
+      {"pad", "edit", "Notepad", "Notepad", false},  // both must pass
       {"zzz", "note", "Notepad", "Notepad", false},
   };
   for (const Case& c : cases)
@@ -45,7 +45,8 @@ TEST(WindowSearch, HandleCell) {
     uint32_t handle;
     const char* cell;
   };
-  const Case cases[] = {{672, "$000002A0"}, {65644, "$0001006C"}, {0, "$00000000"}, {0xFFFFFFFF, "$FFFFFFFF"}};
+  const Case cases[] = {
+      {672, "$000002A0"}, {65644, "$0001006C"}, {0, "$00000000"}, {0xFFFFFFFF, "$FFFFFFFF"}};
   for (const Case& c : cases) {
     EXPECT_EQ(FormatSearchHandle(c.handle), c.cell);
     EXPECT_EQ(ParseSearchHandle(c.cell), c.handle);
@@ -60,11 +61,19 @@ TEST(WindowSearch, KeepsOrderAndReadsEachWindowOnce) {
   struct Window {
     std::string className, text;
   };
-  const std::map<uint32_t, Window> desktop = {
-      {10, {"Notepad", "Notepad - a.txt"}}, {20, {"Edit", "MY NOTES"}}, {30, {"Button", "OK"}}, {40, {"Notepad", ""}}};
+  const std::map<uint32_t, Window> desktop = {{10, {"Notepad", "Notepad - a.txt"}},
+                                              {20, {"Edit", "MY NOTES"}},
+                                              {30, {"Button", "OK"}},
+                                              {40, {"Notepad", ""}}};
   std::map<uint32_t, int> textReads, classReads;
-  WindowSearchSource source{[&](uint32_t h) { ++classReads[h]; return desktop.at(h).className; },
-                            [&](uint32_t h) { ++textReads[h]; return desktop.at(h).text; }};
+  WindowSearchSource source{[&](uint32_t h) {
+                              ++classReads[h];
+                              return desktop.at(h).className;
+                            },
+                            [&](uint32_t h) {
+                              ++textReads[h];
+                              return desktop.at(h).text;
+                            }};
   const std::vector<uint32_t> order = {30, 20, 10, 40};
 
   std::vector<WindowSearchRow> rows = SearchWindows(order, {"note", ""}, source);

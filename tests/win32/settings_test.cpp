@@ -1,6 +1,6 @@
 // The settings file on disk, the tray icon and the About box, under Wine.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <string>
@@ -24,8 +24,8 @@ class SettingsFolders : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"quilbo-settings-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-            win::Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = std::wstring(temp) + L"quilbo-settings-" + std::to_wstring(::GetCurrentProcessId()) +
+            L"-" + win::Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ::CreateDirectoryW(root_.c_str(), nullptr);
     ::CreateDirectoryW((root_ + L"\\prog").c_str(), nullptr);
     programFile_ = root_ + L"\\prog\\Quilbo.ini";
@@ -36,11 +36,14 @@ class SettingsFolders : public ::testing::Test {
     ::SetFileAttributesW(programFile_.c_str(), FILE_ATTRIBUTE_NORMAL);
     for (const std::wstring& file : {programFile_, appDataFile_, appDataFolder_ + L"other.txt"})
       ::DeleteFileW(file.c_str());
-    for (const std::wstring& folder : {appDataFolder_, root_ + L"\\appdata", root_ + L"\\prog", root_})
+    for (const std::wstring& folder :
+         {appDataFolder_, root_ + L"\\appdata", root_ + L"\\prog", root_})
       ::RemoveDirectoryW(folder.c_str());
   }
   SettingsStore Store() const { return SettingsStore(programFile_, appDataFile_); }
-  static bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  static bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
   static std::string Contents(const std::wstring& path) {
     std::ifstream in(win::Narrow(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -126,9 +129,11 @@ TEST_F(SettingsFolders, SavingKeepsForeignSectionsAndRereadsDamagedFiles) {
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 256);
   const Case cases[] = {
       {"binary garbage", garbage, Settings{}},
-      {"a megabyte line", "[Settings]\r\nLanguage=English\r\nSkin=" + std::string(1 << 20, 'y') + "\r\n", english},
+      {"a megabyte line",
+       "[Settings]\r\nLanguage=English\r\nSkin=" + std::string(1 << 20, 'y') + "\r\n", english},
       {"no Settings section", "[frmQuilbo]\r\nNormPos=1,2,3,4\r\n", Settings{}},
-      {"values out of range", "[Settings]\r\nLanguage=Latin\r\nStdMenuBar=7\r\nSkin=Nonexistent\r\n",
+      {"values out of range",
+       "[Settings]\r\nLanguage=Latin\r\nStdMenuBar=7\r\nSkin=Nonexistent\r\n",
        [] {
          Settings s;
          s.stdMenuBar = false;
@@ -188,7 +193,8 @@ TEST(Tray, IconMenuShowAndQuitWhereTheDeskHasANotificationArea) {
   wchar_t caption[64];
   for (Language language : {Language::German, Language::English}) {
     win::SwitchLanguage(language);
-    for (auto [command, key] : {std::pair{TrayIcon::kShowCommand, "TrayShow"}, {TrayIcon::kQuitCommand, "TrayQuit"}}) {
+    for (auto [command, key] :
+         {std::pair{TrayIcon::kShowCommand, "TrayShow"}, {TrayIcon::kQuitCommand, "TrayQuit"}}) {
       ASSERT_GT(::GetMenuStringW(tray.Menu(), command, caption, 64, MF_BYCOMMAND), 0);
       EXPECT_EQ(win::Narrow(caption), texts::kMainWindow.Text(key, language));
     }
@@ -203,8 +209,8 @@ TEST(Tray, IconMenuShowAndQuitWhereTheDeskHasANotificationArea) {
   EXPECT_EQ(quit, 1);
 
   // Minimise to the tray hides the window; restoring shows it in front.
-  HWND window = ::CreateWindowExW(0, L"STATIC", L"tray target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
-                                  nullptr, nullptr, nullptr, nullptr);
+  HWND window = ::CreateWindowExW(0, L"STATIC", L"tray target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(window);
   tray.MinimizeToTray(window);
   EXPECT_FALSE(::IsWindowVisible(window));
@@ -231,7 +237,8 @@ TEST(AppIcon, AnIconFileBesideTheProgramReplacesTheIcon) {
   put16(0), put16(1), put16(1);
   file += std::string("\x10\x10\x00\x00", 4);
   put16(1), put16(32), put32(40 + 16 * 16 * 4 + 16 * 4), put32(22);
-  put32(40), put32(16), put32(32), put16(1), put16(32), put32(0), put32(0), put32(0), put32(0), put32(0), put32(0);
+  put32(40), put32(16), put32(32), put16(1), put16(32), put32(0), put32(0), put32(0), put32(0),
+      put32(0), put32(0);
   for (int i = 0; i < 16 * 16; ++i) put32(0xFF2040C0);
   file += std::string(16 * 4, '\0');
   std::ofstream(win::Narrow(ico), std::ios::binary | std::ios::trunc) << file;
@@ -272,8 +279,9 @@ TEST(AboutBox, DrawnInEverySkinAndScrolling) {
     SCOPED_TRACE(BuiltInSkins()[i].description);
     // The face beside the OK button, and the inside of the scrolling list.
     EXPECT_EQ(PixelOf(box->hwnd(), 4, client.bottom - 4), win::ToColorRef(c.face));
-    EXPECT_EQ(PixelOf(box->hwnd(), client.right / 2 - 2 * client.right / 5, client.bottom * 140 / 302),
-              win::ToColorRef(c.window));
+    EXPECT_EQ(
+        PixelOf(box->hwnd(), client.right / 2 - 2 * client.right / 5, client.bottom * 140 / 302),
+        win::ToColorRef(c.window));
   }
   win::SwitchSkin(kStandardSkin);
   ::ShowWindow(box->hwnd(), SW_SHOW);
@@ -288,7 +296,8 @@ TEST(AboutBox, MemoryFigureKeepsAtMostTwoDecimals) {
   // Thousands grouped by the locale, no decimals left on a whole number.
   const std::wstring whole = FormatKilobytes(1048576.0);
   EXPECT_TRUE(whole.starts_with(L"1")) << win::Narrow(whole);
-  EXPECT_TRUE(whole.ends_with(L"048" + whole.substr(whole.size() - 4, 1) + L"576")) << win::Narrow(whole);
+  EXPECT_TRUE(whole.ends_with(L"048" + whole.substr(whole.size() - 4, 1) + L"576"))
+      << win::Narrow(whole);
   EXPECT_EQ(FormatKilobytes(12.5).back(), L'5');
   EXPECT_EQ(FormatKilobytes(12.0), L"12");
 }

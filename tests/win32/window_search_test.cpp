@@ -1,7 +1,7 @@
 // The window search dialog against the fixture program's windows.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,8 +45,8 @@ TEST_F(WindowSearch, FindsByTitleAndClass) {
   struct Case {
     const wchar_t* title;
     const wchar_t* className;
-    const char* expectFound;     // fixture window that must be listed, or nullptr
-    const char* expectMissing;   // fixture window that must not be listed, or nullptr
+    const char* expectFound;    // fixture window that must be listed, or nullptr
+    const char* expectMissing;  // fixture window that must not be listed, or nullptr
   };
   const Case cases[] = {
       {L"quilbo fixture", L"", "main", "owned"},
@@ -77,7 +77,8 @@ TEST_F(WindowSearch, FindsByTitleAndClass) {
   const int row = RowOf(W("hidden"));
   ASSERT_GE(row, 0);
   wchar_t cell[32];
-  ListView_GetItemText(::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kListId), row, 2, cell, 32);
+  ListView_GetItemText(::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kListId), row, 2, cell,
+                       32);
   EXPECT_EQ(win::Narrow(cell), FormatSearchHandle(HandleValue(W("hidden"))));
 }
 
@@ -92,7 +93,8 @@ TEST_F(WindowSearch, ClickFillsDetailsAndTheChosenWindowReachesTheCaller) {
   EXPECT_EQ(dialog_->FieldText(Field::Title), L"Fixture");  // it was not empty
   RECT r{};
   ::GetWindowRect(W("main"), &r);
-  EXPECT_EQ(win::Narrow(dialog_->FieldText(Field::Coordinates)), FormatRect({r.left, r.top, r.right, r.bottom}));
+  EXPECT_EQ(win::Narrow(dialog_->FieldText(Field::Coordinates)),
+            FormatRect({r.left, r.top, r.right, r.bottom}));
   EXPECT_TRUE(dialog_->FieldText(Field::ProcessPath).ends_with(L"fixture_app.exe"));
   EXPECT_TRUE(dialog_->LocateEnabled());
 
@@ -120,15 +122,16 @@ TEST_F(WindowSearch, ClickFillsDetailsAndTheChosenWindowReachesTheCaller) {
   // "Eingaben löschen" empties every field; the rows stay until the next search.
   const size_t rows = dialog_->Rows().size();
   dialog_->ClearEntries();
-  for (Field f : {Field::Title, Field::ClassName, Field::Handle, Field::ControlId, Field::Coordinates,
-                  Field::ProcessPath})
+  for (Field f : {Field::Title, Field::ClassName, Field::Handle, Field::ControlId,
+                  Field::Coordinates, Field::ProcessPath})
     EXPECT_EQ(dialog_->FieldText(f), L"");
   EXPECT_FALSE(dialog_->LocateEnabled());
   EXPECT_EQ(dialog_->Rows().size(), rows);
 }
 
 TEST_F(WindowSearch, AVanishedWindowShowsWhatTheSystemGives) {
-  HWND gone = ::CreateWindowExW(0, L"STATIC", L"short-lived", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND gone = ::CreateWindowExW(0, L"STATIC", L"short-lived", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
   dialog_->SetField(Field::Title, L"short-lived");
   dialog_->Search();
   // The dialog leaves out its own process's windows.
@@ -149,7 +152,8 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
     win::SwitchSkin(static_cast<int>(i));
     const SkinColors& c = BuiltInSkins()[i].colors;
     ::SendMessageW(dialog_->hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    // The first row's panel just right of its left edge, and the face between the rows' ends and the border.
+    // The first row's panel just right of its left edge, and the face between the rows' ends and
+    // the border.
     EXPECT_EQ(::GetPixel(dc, 6, 6), win::ToColorRef(c.panel));
     EXPECT_EQ(::GetPixel(dc, 1, 1), win::ToColorRef(c.face));
     EXPECT_EQ(ListView_GetBkColor(list), win::ToColorRef(c.window));
@@ -173,17 +177,21 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
 
 TEST_F(WindowSearch, CommandLineFindUsesTheSameRulesAndRows) {
   const std::string main = FormatSearchHandle(HandleValue(W("main")));
-  auto text = test::RunProgram(test::CliExe(), L"find --title \"quilbo FIXTURE\" --class QuilboFixtureMain");
+  auto text = test::RunProgram(test::CliExe(),
+                               L"find --title \"quilbo FIXTURE\" --class QuilboFixtureMain");
   ASSERT_EQ(text.exitCode, 0u) << text.err;
   const std::vector<std::string> lines = test::CrLfLines(text.out);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "QuilboFixtureMain\tQuilbo Fixture\t" + main), lines.end())
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QuilboFixtureMain\tQuilbo Fixture\t" + main),
+            lines.end())
       << text.out;
-  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("QuilboFixtureMain\t")) << line;
+  for (const std::string& line : lines)
+    EXPECT_TRUE(line.starts_with("QuilboFixtureMain\t")) << line;
 
   auto json = test::RunProgram(test::CliExe(), L"find --class quilbofixtureowned --json");
   ASSERT_EQ(json.exitCode, 0u);
   EXPECT_NE(json.out.find("\"class\": \"QuilboFixtureOwned\""), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"handle\": " + std::to_string(HandleValue(W("owned")))), std::string::npos);
+  EXPECT_NE(json.out.find("\"handle\": " + std::to_string(HandleValue(W("owned")))),
+            std::string::npos);
 
   auto none = test::RunProgram(test::CliExe(), L"find --title \"nothing is called like this\"");
   EXPECT_EQ(none.exitCode, 0u);
@@ -200,8 +208,8 @@ TEST(WindowSearchHung, AHungThreadCostsOneTimeOutPerSearch) {
   HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread silent([&] {
     for (int i = 0; i < 3; ++i)
-      windows[i] = ::CreateWindowExW(0, L"STATIC", (L"silent " + std::to_wstring(i)).c_str(), WS_POPUP, 0, 0, 10, 10,
-                                     nullptr, nullptr, nullptr, nullptr);
+      windows[i] = ::CreateWindowExW(0, L"STATIC", (L"silent " + std::to_wstring(i)).c_str(),
+                                     WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ::SetEvent(ready);
     ::WaitForSingleObject(release, 10000);  // not pumping: every send to these windows waits
     for (auto& w : windows) ::DestroyWindow(w);
