@@ -1,7 +1,8 @@
 // The window search dialog against the fixture program's windows.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
