@@ -7,6 +7,7 @@
 
 #include "cli/action_commands.h"
 #include "cli/commands.h"
+#include "cli/find_command.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -24,6 +25,9 @@ constexpr char kUsage[] =
     "                   or flash; close ends the window's process when the window\n"
     "                   does not close within a second\n"
     "  drivers          the loaded drivers: path and load address\n"
+    "  find             top-level windows whose text and class contain --title TEXT\n"
+    "                   and --class CLASS (ASCII letters in any case; hidden windows\n"
+    "                   too): class, text and \"$\" with eight hex digits per line\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
@@ -85,6 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     static const std::map<std::string, Command> commands = {
         {"act", &Act},
         {"drivers", &Drivers},
+        {"find", &Find},
         {"gencode", &GenerateCode},
         {"inspect", &Inspect},
         {"kill", &Kill},

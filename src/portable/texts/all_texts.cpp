@@ -10,6 +10,8 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kScriptEditor,
       &texts::kControlReaders,
       &texts::kContentViewer,
+      &texts::kWindowSearch,
+      &texts::kAboutBox,
   };
   return tables;
 }

@@ -105,6 +105,11 @@ constexpr TranslationEntry kEntries[] = {
     // Tray menu
     {"TrayShow",                  " Quilbo &anzeigen",                                "Show Quilbo"},
     {"TrayQuit",                  " Quilbo &beenden",                                 "Quit Quilbo"},
+    // Settings location messages
+    {"IDS_172",                   "Die Einstellungen wurden aus dem Quilbo Verzeichnis entfernt.", "Settings removed"},
+    {"IDS_173",                   "Die Einstellungen wurden aus dem Anwendungsdaten Verzeichnis entfernt.", "Settings removed"},
+    // A settings file that cannot be written: the text + the file's path
+    {"strSettingsNotWritten",     "Die Einstellungen konnten nicht geschrieben werden: ", "Unable to write to "},
     // Tree column titles (column mode)
     {"IDS_174",                   "Klassenname",                                      "Classname"},
     {"IDS_175",                   "Text / Titel",                                     "Text / Title"},

@@ -9,5 +9,7 @@ extern const TranslationTable kObjectInspector;  // object_inspector_texts.cpp
 extern const TranslationTable kScriptEditor;     // script_editor_texts.cpp
 extern const TranslationTable kControlReaders;   // control_readers_texts.cpp
 extern const TranslationTable kContentViewer;    // content_viewer_texts.cpp
+extern const TranslationTable kWindowSearch;     // window_search_texts.cpp
+extern const TranslationTable kAboutBox;         // about_box_texts.cpp
 
 }  // namespace quilbo::texts

@@ -1,0 +1,31 @@
+// The window search dialog's texts (window TfrmSearch). Where the English
+// column would be empty the German text stays.
+#include "portable/texts/texts.h"
+
+namespace quilbo::texts {
+
+namespace {
+
+constexpr TranslationEntry kEntries[] = {
+    // key                   German                      English
+    {"TfrmSearch",           "Fenster Suchen",           "Search Window"},
+    {"lblTitleText",         "Titel/ Text:",             "Title/ Text:"},
+    {"lblTitleText.Hint",    "Titel/ Text \u00e4ndern",  "change Title/Text"},
+    {"lblKlasse",            "Klasse:",                  "Classname:"},
+    {"lblHandle",            "Handle:",                  "Handle:"},
+    {"lblID",                "Control ID:",              "Control ID:"},
+    {"lblKoordinaten",       "Koordinaten:",             "Coordinates:"},
+    {"lblProzessName",       "Prozess Pfad:",            "Process Path:"},
+    {"SpeedButton1.Hint",    "Datei lokalisieren...",    "Locate file..."},
+    {"Button1",              "Eingaben l\u00f6schen",    "Clear entries"},
+    {"btnClose",             "&Schlie\u00dfen",          "Close"},
+    {"btnSearch",            "Suchen",                   "Search"},
+    // The coordinates field when the window system gives no rectangle.
+    {"strNoRect",            "(nicht ermittelbar)",      "(not available)"},
+};
+
+}  // namespace
+
+const TranslationTable kWindowSearch{"TfrmSearch", kEntries};
+
+}  // namespace quilbo::texts

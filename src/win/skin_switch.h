@@ -1,0 +1,51 @@
+#pragma once
+// The colour scheme every window draws with. A window that paints anything
+// itself derives from SkinAware, asks CurrentSkin() for its colours and is
+// told when the user picks another scheme, the way a language switch re-labels
+// every open window.
+#include <windows.h>
+
+#include "portable/skins.h"
+
+namespace quilbo::win {
+
+class SkinAware {
+ public:
+  SkinAware(const SkinAware&) = delete;
+  SkinAware& operator=(const SkinAware&) = delete;
+  // Takes up CurrentSkin(): brushes, control colours, a repaint.
+  virtual void ApplySkin() = 0;
+
+ protected:
+  SkinAware();
+  virtual ~SkinAware();
+};
+
+int CurrentSkinIndex();
+const Skin& CurrentSkin();
+
+// Makes the skin current and tells every live SkinAware window. An index
+// outside the table gives the standard look; nothing happens when the skin
+// already is the current one.
+void SwitchSkin(int index);
+
+COLORREF ToColorRef(SkinColor color);
+
+// One solid brush per colour for the whole run, for WM_CTLCOLOR* answers and
+// fills; the caller never deletes it.
+HBRUSH SkinBrush(SkinColor color);
+
+// The frame and the system-drawn controls in the scheme's brightness: on
+// Windows 10 and 11 a dark skin asks for the dark title bar and the dark
+// control themes; a light one gives them back. Under Wine nothing happens,
+// as it offers neither.
+void ApplySkinToFrame(HWND window, const Skin& skin);
+void ApplySkinToControl(HWND control, const Skin& skin);
+
+// The colours a WM_CTLCOLOR* answer sets on the DC; returns the brush.
+HBRUSH PrepareSkinnedDc(HDC dc, SkinColor background, SkinColor text);
+
+// A push button (BS_OWNERDRAW) in the skin's face colours.
+void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin);
+
+}  // namespace quilbo::win
