@@ -46,15 +46,24 @@ std::wstring ReadWindowText(HWND hwnd) {
 }
 
 std::wstring ReadWindowText(HWND hwnd, bool& timedOut) {
+  bool cut = false;
+  return ReadWindowText(hwnd, timedOut, kWindowTextMaxChars, cut);
+}
+
+std::wstring ReadWindowText(HWND hwnd, bool& timedOut, size_t maxChars, bool& cut) {
   timedOut = false;
+  cut = false;
   if (!hwnd) return {};
   DWORD_PTR length = 0;
   SendOutcome outcome = SendWithTimeout(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length);
   timedOut = outcome == SendOutcome::TimedOut;
   if (outcome != SendOutcome::Answered || length == 0) return {};
-  // A length beyond any sane text (or a window that lies) must not make us
-  // allocate gigabytes.
-  if (length > 64 * 1024 * 1024) return {};
+  // A longer text (or a window that lies about its length) is asked for only
+  // as far as we take it: WM_GETTEXT copies no more than the buffer holds.
+  if (length > maxChars) {
+    cut = true;
+    length = maxChars;
+  }
   std::vector<wchar_t> buffer(length + 1, L'\0');
   outcome = SendWithTimeout(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
                             kTextTimeoutMs, nullptr);
