@@ -398,7 +398,8 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
   std::vector<uint8_t> answers;
   std::vector<LRESULT> lengths(batchRows * cells);
   content.Rows.reserve(std::min<size_t>(count, 1u << 16));
-  for (size_t first = 0; first < count; first += batchRows) {
+  bool stopped = false;
+  for (size_t first = 0; first < count && !stopped; first += batchRows) {
     const size_t rows = std::min(count - first, batchRows);
     for (size_t slot = 0; slot < rows * cells; ++slot) {
       slots[slot].Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(slot % cells)});
@@ -413,7 +414,11 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
             sizeof(wchar_t);
     answers.resize(rows * cells * slotSize);
     memory->Read(region, answers.data(), used);
-    for (size_t row = 0; row < rows && budget.TakeItem(); ++row) {
+    for (size_t row = 0; row < rows && !stopped; ++row) {
+      if (!budget.TakeItem()) {
+        stopped = true;
+        break;
+      }
       std::vector<std::string> texts;
       texts.reserve(cells);
       for (size_t column = 0; column < cells; ++column) {
@@ -424,7 +429,6 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
       }
       content.Rows.push_back(std::move(texts));
     }
-    if (budget.Truncated()) break;
   }
   if (itemCount) *itemCount = static_cast<int>(std::clamp<LRESULT>(reported, 0, INT_MAX));
   return content;

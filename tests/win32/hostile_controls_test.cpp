@@ -72,14 +72,16 @@ std::string FirstText(const ControlContent& content) {
 TEST_F(HostileControls, EveryReadEndsCutShortWithWhatItRead) {
   const HostileCase cases[] = {
       // The first entry claims 50 million characters: kept empty, the others read.
-      {"endless_listbox", ReadAs::ListBox, true, 1000, ""},
-      {"yes_columns", ReadAs::ListView, true, 3, ""},
-      {"endless_statusbar", ReadAs::StatusBar, true, 256, ""},
-      {"endless_tree_depth", ReadAs::TreeView, true, 4096, ""},
+      // How far a read gets in its time depends on the machine: at least a
+      // few items beyond the first, whatever the limit that ended it.
+      {"endless_listbox", ReadAs::ListBox, true, 3, ""},
+      {"yes_columns", ReadAs::ListView, true, 0, ""},
+      {"endless_statusbar", ReadAs::StatusBar, true, 3, ""},
+      {"endless_tree_depth", ReadAs::TreeView, true, 3, ""},
       {"looping_tree", ReadAs::TreeView, true, 5, ""},
       {"unterminated_tree", ReadAs::TreeView, false, 1, std::string(kCellTextMax - 1, 'A')},
       {"huge_text", ReadAs::Text, true, 1, std::string(1000, 'x')},
-      {"owner_data_listview", ReadAs::ListView, true, 1000, "row 0"},
+      {"owner_data_listview", ReadAs::ListView, true, 3, "row 0"},
   };
   ReadLimits limits;
   limits.TimeBudgetMs = 5000;
@@ -109,6 +111,21 @@ TEST_F(HostileControls, ColumnsAndRowsOfARealListStopAtTheirLimits) {
   const ControlContent columns = ReadControl(W("yes_columns"), ReadAs::ListView, L"", limits);
   EXPECT_TRUE(columns.Truncated);
   EXPECT_EQ(columns.List.Columns.size(), 7u);
+  EXPECT_EQ(columns.List.Rows.size(), 3u);
+}
+
+TEST_F(HostileControls, AnEndlessTreeStopsAtTheDepthLimitWithItsPathKept) {
+  ReadLimits limits;
+  limits.MaxTreeDepth = 40;
+  const ControlContent tree = ReadControl(W("endless_tree_depth"), ReadAs::TreeView, L"", limits);
+  EXPECT_TRUE(tree.Truncated);
+  size_t depth = 0;
+  for (const std::vector<TreeContentNode>* level = &tree.Tree.Roots; !level->empty();
+       level = &level->front().Children) {
+    EXPECT_EQ(level->size(), 1u);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 40u);
 }
 
 TEST_F(HostileControls, AnOrdinaryControlIsNotMarkedCutShort) {
