@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <iterator>
 
+#include "core/process_identification.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "core/window_system.h"
@@ -52,27 +53,12 @@ bool IsProtectedProcess(DWORD processId, const std::wstring& exeName) {
   return std::find(std::begin(kEssential), std::end(kEssential), file) != std::end(kEssential);
 }
 
-namespace {
-
-std::wstring ExeNameOfProcess(DWORD processId) {
-  win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return {};
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry))
-    if (entry.th32ProcessID == processId) return entry.szExeFile;
-  return {};
-}
-
-}  // namespace
-
 bool CloseWindowOrProcess(HWND hwnd) {
   TrySendMessage(hwnd, WM_CLOSE, 0, 0, kCloseTimeoutMs, nullptr);
   if (!::IsWindow(hwnd)) return false;
   DWORD processId = 0;
   ::GetWindowThreadProcessId(hwnd, &processId);
-  if (IsProtectedProcess(processId, ExeNameOfProcess(processId))) return false;
+  if (IsProtectedProcess(processId, SnapshotExeFile(processId))) return false;
   win::UniqueHandle process(
       ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, processId));
   if (!process) return false;
