@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -390,7 +391,11 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
   const StructureLayout& layout = ListViewItemLayout(memory->Bitness());
   const size_t slotSize = RemoteTextBlock::SlotSize(layout);
   const size_t batchRows = std::clamp<size_t>(kListViewBatchBytes / (slotSize * cells), 1, 64);
-  const uint64_t region = memory->AllocMem(static_cast<uint32_t>(batchRows * cells * slotSize));
+  // Sized in full before the 32-bit request, so that no column count can
+  // wrap it into a smaller block than the slots below use.
+  const size_t regionBytes = batchRows * cells * slotSize;
+  if (regionBytes > UINT32_MAX) throw std::length_error("list view too wide to read");
+  const uint64_t region = memory->AllocMem(static_cast<uint32_t>(regionBytes));
   std::vector<RemoteTextBlock> slots;
   slots.reserve(batchRows * cells);
   for (size_t slot = 0; slot < batchRows * cells; ++slot)
