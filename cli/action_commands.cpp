@@ -67,23 +67,39 @@ nlohmann::ordered_json EntryJson(const system::InfoEntry& entry) {
 int Act(const Arguments& args, bool json) {
   constexpr char kUsage[] =
       "usage: quilbo-cli act close|closecontrol|hide|show|toggle-enabled|topmost|flash HANDLE "
-      "[--json]\n";
-  if (args.size() != 2) {
+      "[--kill] [--json]\n";
+  Arguments rest;
+  bool kill = false;
+  for (const std::string& arg : args) {
+    if (arg == "--kill")
+      kill = true;
+    else
+      rest.push_back(arg);
+  }
+  if (rest.size() != 2) {
     Err(kUsage);
     return 1;
   }
-  const std::string& action = args[0];
+  const std::string& action = rest[0];
   static const char* const kActions[] = {"close",          "closecontrol", "hide", "show",
                                          "toggle-enabled", "topmost",      "flash"};
-  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) {
+  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions) ||
+      (kill && action != "close")) {
     Err(kUsage);
     return 1;
   }
   int exitCode = 0;
-  HWND hwnd = TargetWindow(args[1], kUsage, exitCode);
+  HWND hwnd = TargetWindow(rest[1], kUsage, exitCode);
   if (!hwnd) return exitCode;
 
   if (action == "close") {
+    // A control ignores WM_CLOSE, so the rule that follows would end the
+    // whole program the control belongs to: only when asked for by name.
+    if ((::GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0 && !kill) {
+      Err("quilbo-cli: " + rest[1] +
+          " is a control; closing it would end its whole program (add --kill to do so)\n");
+      return 1;
+    }
     // Ends the window's process when the window does not close within a second.
     const bool processEnded = CloseWindowOrProcess(hwnd);
     return Report(hwnd, action, "processEnded", processEnded, json);
@@ -92,21 +108,33 @@ int Act(const Arguments& args, bool json) {
     CloseControl(hwnd);
     return Report(hwnd, action, "exists", ::IsWindow(hwnd) != FALSE, json);
   }
+  ActionResult result = ActionResult::Done;
+  const char* state = nullptr;
+  bool value = false;
   if (action == "hide" || action == "show") {
-    if ((::IsWindowVisible(hwnd) != FALSE) == (action == "hide")) ToggleVisible(hwnd);
-    return Report(hwnd, action, "visible", ::IsWindowVisible(hwnd) != FALSE, json);
+    result = SetVisible(hwnd, action == "show");
+    state = "visible";
+    value = ::IsWindowVisible(hwnd) != FALSE;
+  } else if (action == "toggle-enabled") {
+    result = ToggleEnabled(hwnd);
+    state = "enabled";
+    value = ::IsWindowEnabled(hwnd) != FALSE;
+  } else if (action == "topmost") {
+    result = ToggleTopMost(hwnd);
+    state = "topmost";
+    value = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  } else {
+    FlashControl(hwnd);
   }
-  if (action == "toggle-enabled") {
-    ToggleEnabled(hwnd);
-    return Report(hwnd, action, "enabled", ::IsWindowEnabled(hwnd) != FALSE, json);
+  if (result == ActionResult::NotAnswering) {
+    Err("quilbo-cli: " + rest[1] + " is not answering; nothing was done\n");
+    return 2;
   }
-  if (action == "topmost") {
-    ToggleTopMost(hwnd);
-    const bool topmost = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    return Report(hwnd, action, "topmost", topmost, json);
+  if (result == ActionResult::Gone) {
+    Err("quilbo-cli: " + rest[1] + " is no window\n");
+    return 2;
   }
-  FlashControl(hwnd);
-  return Report(hwnd, action, nullptr, false, json);
+  return Report(hwnd, action, state, value, json);
 }
 
 int SetText(const Arguments& args, bool json) {
@@ -139,15 +167,20 @@ int Kill(const Arguments& args, bool json) {
     Err("usage: quilbo-cli kill NAME [--json]\n");
     return 1;
   }
-  // Every process with that file name, never this one.
-  const bool ended = TerminateProcessByName(win::Widen(args[0]));
+  // Every process with that file name, never this one nor one Windows needs.
+  const TerminationReport report = TerminateProcessesByName(win::Widen(args[0]));
   if (json) {
     nlohmann::ordered_json o;
     o["name"] = args[0];
-    o["ended"] = ended;
+    o["ended"] = report.Ended;
+    o["leftAlone"] = nlohmann::ordered_json::array();
+    for (const std::wstring& process : report.LeftAlone)
+      o["leftAlone"].push_back(win::Narrow(process));
     Out(o.dump(2) + "\n");
   }
-  if (!ended) {
+  for (const std::wstring& process : report.LeftAlone)
+    Err("quilbo-cli: " + win::Narrow(process) + " left alone: Windows or this program needs it\n");
+  if (!report.Ended) {
     Err("quilbo-cli: no process " + args[0] + " was ended\n");
     return 2;
   }

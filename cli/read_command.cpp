@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "core/window_data.h"
 #include "core/window_system.h"
+#include "portable/texts/texts.h"
 #include "readers/control_readers.h"
 #include "win/unicode.h"
 
@@ -16,7 +17,8 @@ namespace quilbo::cli {
 namespace {
 
 constexpr char kReadUsage[] =
-    "usage: quilbo-cli read HANDLE [--as auto|text|listbox|listview|treeview|statusbar] [--json]\n";
+    "usage: quilbo-cli read HANDLE [--as auto|text|listbox|listview|treeview|statusbar] "
+    "[--max-items N] [--json]\n";
 
 // One value per line and one cell per tab: breaks and tabs inside a value are
 // written as \r, \n, \t (--json gives the exact text).
@@ -94,6 +96,7 @@ std::string AsJson(const readers::ControlContent& content) {
     o["lines"] = ContentLines(content);
   }
   o["count"] = content.Count ? nlohmann::ordered_json(*content.Count) : nlohmann::ordered_json();
+  o["truncated"] = content.Truncated;
   return o.dump(2) + "\n";
 }
 
@@ -128,8 +131,16 @@ int Read(const Arguments& args, bool json) {
   };
   std::string handleText;
   readers::ReadAs as = readers::ReadAs::Auto;
+  readers::ReadLimits limits;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--as") {
+    if (args[i] == "--max-items") {
+      unsigned long items = 0;
+      if (i + 1 >= args.size() || !ParseHandle(args[++i], items) || items == 0) {
+        Err(kReadUsage);
+        return 1;
+      }
+      limits.MaxItems = items;
+    } else if (args[i] == "--as") {
       auto found = i + 1 < args.size() ? kReaders.find(args[++i]) : kReaders.end();
       if (found == kReaders.end()) {
         Err(kReadUsage);
@@ -153,8 +164,11 @@ int Read(const Arguments& args, bool json) {
     Err("quilbo-cli: " + handleText + " is no window\n");
     return 2;
   }
-  readers::ControlContent content = readers::ReadControl(window, as, GetClassNameWide(window));
+  readers::ControlContent content =
+      readers::ReadControl(window, as, GetClassNameWide(window), limits);
   if (!content.Notice.empty()) Err("quilbo-cli: " + win::Narrow(content.Notice) + "\n");
+  if (content.Truncated)
+    Err("quilbo-cli: " + texts::kControlReaders.Text("strREAD_CUT_SHORT") + "\n");
   Out(json ? AsJson(content) : AsText(content));
   return 0;
 }

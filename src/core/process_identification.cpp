@@ -15,19 +15,6 @@ std::wstring FileNamePart(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// The file name the snapshot reports for one process, without opening it.
-std::wstring SnapshotExeFile(uint32_t processId) {
-  win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return {};
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID == processId) return entry.szExeFile;
-  }
-  return {};
-}
-
 bool ListBySnapshot(ProcessTable& table, bool fullPaths) {
   win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
@@ -56,15 +43,30 @@ bool ListByPsapi(ProcessTable& table, bool fullPaths) {
   if (!::EnumProcesses(ids, sizeof ids, &bytes)) return false;
   for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
     std::wstring text;
-    if (ids[i] == 0) text = kSystemIdleProcess;
-    else if (ids[i] == 2 && IsWinNT4()) text = kSystemProcess;
-    else text = GetProcessImagePath(ids[i], fullPaths);
+    if (ids[i] == 0)
+      text = kSystemIdleProcess;
+    else if (ids[i] == 2 && IsWinNT4())
+      text = kSystemProcess;
+    else
+      text = GetProcessImagePath(ids[i], fullPaths);
     if (!text.empty()) table.push_back({std::move(text), ids[i]});
   }
   return true;
 }
 
 }  // namespace
+
+std::wstring SnapshotExeFile(uint32_t processId) {
+  win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return {};
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == processId) return entry.szExeFile;
+  }
+  return {};
+}
 
 bool IsWinNT3() { return IsWinNT3(CurrentOsVersion()); }
 bool IsWinNT4() { return IsWinNT4(CurrentOsVersion()); }

@@ -21,6 +21,9 @@ inline constexpr wchar_t kSystemProcess[] = L"System Process";
 std::wstring GetWindowProcessPath(HWND hwnd);
 // Every running process in enumeration order; false when enumeration failed.
 bool ListProcesses(ProcessTable& table, bool fullPaths);
+// The file name the process snapshot reports for one process, without
+// opening it; empty when there is no such process.
+std::wstring SnapshotExeFile(uint32_t processId);
 // Path (or base name) of one process; empty when it cannot be opened.
 std::wstring GetProcessImagePath(uint32_t processId, bool fullPaths);
 

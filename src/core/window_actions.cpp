@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
 
+#include "core/process_identification.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "core/window_system.h"
@@ -38,39 +40,59 @@ void ProcessPendingMessages() {
 
 }  // namespace
 
+bool IsProtectedProcess(DWORD processId, const std::wstring& exeName) {
+  // Ids 0 and 4 are the idle and System processes on every Windows.
+  if (processId == 0 || processId == 4 || processId == ::GetCurrentProcessId()) return true;
+  static const wchar_t* const kEssential[] = {L"CSRSS.EXE", L"WININIT.EXE",  L"WINLOGON.EXE",
+                                              L"SMSS.EXE",  L"SERVICES.EXE", L"LSASS.EXE",
+                                              L"SYSTEM"};
+  std::wstring file = exeName;
+  const auto slash = file.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) file.erase(0, slash + 1);
+  file = TrimUpper(file);
+  return std::find(std::begin(kEssential), std::end(kEssential), file) != std::end(kEssential);
+}
+
 bool CloseWindowOrProcess(HWND hwnd) {
   TrySendMessage(hwnd, WM_CLOSE, 0, 0, kCloseTimeoutMs, nullptr);
   if (!::IsWindow(hwnd)) return false;
   DWORD processId = 0;
   ::GetWindowThreadProcessId(hwnd, &processId);
-  if (processId == 0 || processId == ::GetCurrentProcessId()) return false;
+  if (IsProtectedProcess(processId, SnapshotExeFile(processId))) return false;
   win::UniqueHandle process(
       ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, processId));
   if (!process) return false;
   return ::TerminateProcess(process.get(), 0) != FALSE;
 }
 
-bool TerminateProcessByName(const std::wstring& name) {
+TerminationReport TerminateProcessesByName(const std::wstring& name) {
+  TerminationReport report;
   std::wstring wanted = TrimUpper(name);
   auto slash = name.find_last_of(L"\\/");
   std::wstring wantedFile = TrimUpper(slash == std::wstring::npos ? name : name.substr(slash + 1));
-  if (wanted.empty()) return false;
+  if (wanted.empty()) return report;
 
   win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return false;
-  bool result = false;
+  if (!snapshot) return report;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
     std::wstring exe = TrimUpper(entry.szExeFile);
     if (exe != wanted && exe != wantedFile) continue;
-    // Ending ourselves would end the command that asked for it.
-    if (entry.th32ProcessID == ::GetCurrentProcessId()) continue;
+    if (IsProtectedProcess(entry.th32ProcessID, entry.szExeFile)) {
+      report.LeftAlone.push_back(std::wstring(entry.szExeFile) + L" (" +
+                                 std::to_wstring(entry.th32ProcessID) + L")");
+      continue;
+    }
     win::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
-    result = process && ::TerminateProcess(process.get(), 0) != FALSE;
+    report.Ended = process && ::TerminateProcess(process.get(), 0) != FALSE;
   }
-  return result;
+  return report;
+}
+
+bool TerminateProcessByName(const std::wstring& name) {
+  return TerminateProcessesByName(name).Ended;
 }
 
 void FlashWindowPosition(HWND hwnd) {
@@ -90,19 +112,49 @@ void FlashControl(HWND hwnd) {
 
 void CloseControl(HWND hwnd) { TrySendMessage(hwnd, WM_CLOSE, 0, 0, kCloseTimeoutMs, nullptr); }
 
-void ToggleEnabled(HWND hwnd) {
-  if (::IsWindow(hwnd)) ::EnableWindow(hwnd, !::IsWindowEnabled(hwnd));
+namespace {
+
+// One bounded probe before an action that would wait on the window's thread,
+// and one after an action handed to that thread, so that the state read
+// afterwards is the new one.
+ActionResult Settled(HWND hwnd) {
+  if (!::IsWindow(hwnd)) return ActionResult::Gone;
+  return WindowAnswers(hwnd) ? ActionResult::Done : ActionResult::NotAnswering;
 }
 
-void ToggleVisible(HWND hwnd) {
-  if (::IsWindow(hwnd)) ::ShowWindow(hwnd, ::IsWindowVisible(hwnd) ? SW_HIDE : SW_SHOWNORMAL);
+}  // namespace
+
+ActionResult ToggleEnabled(HWND hwnd) {
+  const ActionResult probe = Settled(hwnd);
+  if (probe != ActionResult::Done) return probe;
+  ::EnableWindow(hwnd, !::IsWindowEnabled(hwnd));
+  return ActionResult::Done;
 }
 
-void ToggleTopMost(HWND hwnd) {
-  if (!::IsWindow(hwnd)) return;
+ActionResult SetVisible(HWND hwnd, bool visible) {
+  const ActionResult probe = Settled(hwnd);
+  if (probe != ActionResult::Done) return probe;
+  ::ShowWindowAsync(hwnd, visible ? SW_SHOWNORMAL : SW_HIDE);
+  return Settled(hwnd);
+}
+
+ActionResult ToggleVisible(HWND hwnd) { return SetVisible(hwnd, !::IsWindowVisible(hwnd)); }
+
+ActionResult ToggleTopMost(HWND hwnd) {
+  const ActionResult probe = Settled(hwnd);
+  if (probe != ActionResult::Done) return probe;
   bool topmost = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   ::SetWindowPos(hwnd, topmost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+  return Settled(hwnd);
+}
+
+ActionResult ShowInFront(HWND hwnd) {
+  const ActionResult probe = Settled(hwnd);
+  if (probe != ActionResult::Done) return probe;
+  ::ShowWindowAsync(hwnd, SW_SHOW);
+  ForceForegroundWindow(hwnd);
+  return Settled(hwnd);
 }
 
 }  // namespace quilbo

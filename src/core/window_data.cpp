@@ -46,15 +46,24 @@ std::wstring ReadWindowText(HWND hwnd) {
 }
 
 std::wstring ReadWindowText(HWND hwnd, bool& timedOut) {
+  bool cut = false;
+  return ReadWindowText(hwnd, timedOut, kWindowTextMaxChars, cut);
+}
+
+std::wstring ReadWindowText(HWND hwnd, bool& timedOut, size_t maxChars, bool& cut) {
   timedOut = false;
+  cut = false;
   if (!hwnd) return {};
   DWORD_PTR length = 0;
   SendOutcome outcome = SendWithTimeout(hwnd, WM_GETTEXTLENGTH, 0, 0, kTextTimeoutMs, &length);
   timedOut = outcome == SendOutcome::TimedOut;
   if (outcome != SendOutcome::Answered || length == 0) return {};
-  // A length beyond any sane text (or a window that lies) must not make us
-  // allocate gigabytes.
-  if (length > 64 * 1024 * 1024) return {};
+  // A longer text (or a window that lies about its length) is asked for only
+  // as far as we take it: WM_GETTEXT copies no more than the buffer holds.
+  if (length > maxChars) {
+    cut = true;
+    length = maxChars;
+  }
   std::vector<wchar_t> buffer(length + 1, L'\0');
   outcome = SendWithTimeout(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
                             kTextTimeoutMs, nullptr);
@@ -96,15 +105,27 @@ uint32_t GetWindowProcessID(HWND hwnd) {
   return processId;
 }
 
+namespace {
+
+void RaiseWithoutWaiting(HWND hwnd) {
+  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+}
+
+}  // namespace
+
 bool ForceForegroundWindow(HWND hwnd) {
-  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
+  // Restoring, raising and activating wait on the window's thread: a hung
+  // program is left alone after one bounded probe, and the restore and the
+  // raise are handed to its thread without waiting.
+  if (!::IsWindow(hwnd) || !WindowAnswers(hwnd)) return false;
+  if (::IsIconic(hwnd)) ::ShowWindowAsync(hwnd, SW_RESTORE);
   if (::GetForegroundWindow() == hwnd) return true;
 
   if (NeedsForegroundWorkaround(CurrentOsVersion())) {
     DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
     DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
     if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
-      ::BringWindowToTop(hwnd);
+      RaiseWithoutWaiting(hwnd);
       ::SetForegroundWindow(hwnd);
       ::AttachThreadInput(targetThread, foregroundThread, FALSE);
       // Detaching may drop the foreground again (Wine does); the window has
@@ -114,14 +135,14 @@ bool ForceForegroundWindow(HWND hwnd) {
       DWORD oldTimeout = 0;
       ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
       ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
-      ::BringWindowToTop(hwnd);
+      RaiseWithoutWaiting(hwnd);
       ::SetForegroundWindow(hwnd);
       ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
                               SPIF_SENDCHANGE);
     }
   } else {
-    ::BringWindowToTop(hwnd);
+    RaiseWithoutWaiting(hwnd);
     ::SetForegroundWindow(hwnd);
   }
   return ::GetForegroundWindow() == hwnd;

@@ -14,12 +14,12 @@ namespace quilbo {
 struct TWindowData {
   uint32_t Handle = 0;
   uint32_t ParentHandle = 0;
-  std::wstring Caption;    // GetWindowText, at most 999 characters
+  std::wstring Caption;  // GetWindowText, at most 999 characters
   std::wstring ClassName;
   uint32_t ProcessID = 0;
   uint32_t ThreadID = 0;
-  Rect ScreenRect;         // screen pixels
-  Rect ParentRect;         // ScreenRect in the parent's client coordinates
+  Rect ScreenRect;  // screen pixels
+  Rect ParentRect;  // ScreenRect in the parent's client coordinates
   bool Visible = false;
   bool Enabled = false;
   bool Unicode = false;
@@ -27,12 +27,20 @@ struct TWindowData {
 
 TWindowData GetWindowData(HWND hwnd);
 
+// The most of one window's text the tree, the inspector and scripts take: a
+// multi-megabyte edit control is read once, cut here, and not carried (or
+// drawn) in full.
+inline constexpr size_t kWindowTextMaxChars = 1u << 20;
+
 // The text the window itself reports (WM_GETTEXT), each of the two messages
-// bounded by 200 ms; empty for a hung, vanished or silent window.
+// bounded by 200 ms, at most kWindowTextMaxChars characters; empty for a hung,
+// vanished or silent window.
 std::wstring ReadWindowText(HWND hwnd);
 // The same, telling whether one of the two messages ran out of time (the
 // window's thread is busy), so a caller can leave that thread alone.
 std::wstring ReadWindowText(HWND hwnd, bool& timedOut);
+// At most `maxChars` characters; `cut` tells whether the window held more.
+std::wstring ReadWindowText(HWND hwnd, bool& timedOut, size_t maxChars, bool& cut);
 
 std::wstring GetClassNameWide(HWND hwnd);
 

@@ -24,4 +24,9 @@ LRESULT SendMessageWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return static_cast<LRESULT>(answer);
 }
 
+bool WindowAnswers(HWND hwnd, UINT timeoutMs) {
+  if (::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId()) return true;
+  return TrySendMessage(hwnd, WM_NULL, 0, 0, timeoutMs, nullptr);
+}
+
 }  // namespace quilbo

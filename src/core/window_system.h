@@ -36,4 +36,9 @@ SendOutcome SendWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
                     DWORD_PTR* result);
 
+// Whether the window's thread answers a harmless message (WM_NULL) within
+// `timeoutMs`; a window of this thread always does. Actions on another
+// program's window ask this first, so a hung program costs one time-out.
+bool WindowAnswers(HWND hwnd, UINT timeoutMs = kQueryTimeoutMs);
+
 }  // namespace quilbo

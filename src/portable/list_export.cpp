@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "portable/file_replace.h"
 #include "portable/texts/texts.h"
 #include "portable/utf.h"
 
@@ -68,6 +69,17 @@ int DeepestLevel(const TreeTable& table) {
   return deepest;
 }
 
+// Upper-cases a to z only: the list search ignores every other letter's case.
+std::string UpperAsciiOnly(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -95,17 +107,6 @@ std::string HtmlEscaped(std::string_view text) {
   }
   return out;
 }
-
-// Upper-cases a to z only: the list search ignores every other letter's case.
-std::string UpperAsciiOnly(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string ListViewToText(const ListContent& list, char separator) {
   const size_t columns = ColumnCount(list);
@@ -148,13 +149,7 @@ std::string ExportTreeViewText(const TreeContent& tree) {
 }
 
 bool SaveTextToFile(const std::string& utf8FileName, std::string_view bytes) {
-  if (utf8FileName.empty()) return false;
-  const std::u8string name(utf8FileName.begin(), utf8FileName.end());
-  std::ofstream file(std::filesystem::path(name), std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return static_cast<bool>(file);
+  return WriteFileReplacing(utf8FileName, bytes).Ok;
 }
 
 bool SaveListViewToFile(const std::string& utf8FileName, const ListContent& list, char separator) {

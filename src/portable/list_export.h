@@ -34,9 +34,10 @@ std::string ListViewToCommaText(const ListContent& list);
 // then the node's text. An empty tree gives "" (and callers write no file).
 std::string ExportTreeViewText(const TreeContent& tree);
 
-// Creates or overwrites the file and writes the bytes unchanged. The name is
-// UTF-8; on Windows it is opened through its UTF-16 form, so any name works.
-// False when the name is empty or not every byte was written.
+// Creates or replaces the file with the bytes unchanged (WriteFileReplacing:
+// a failed write keeps the old file). The name is UTF-8; on Windows it is
+// opened through its UTF-16 form, so any name works. False when the name is
+// empty or not every byte was written.
 bool SaveTextToFile(const std::string& utf8FileName, std::string_view bytes);
 
 // The bytes of ListViewToText written by SaveTextToFile.
@@ -121,5 +122,8 @@ std::optional<size_t> FindTreeNode(const std::vector<std::string>& captions,
 
 // The not-found message: a double quote, the text and IDS_102.
 std::string NotFoundMessage(std::string_view text, Language language);
+
+// Text for an HTML page: & < > " as entities, line breaks as spaces.
+std::string HtmlEscaped(std::string_view text);
 
 }  // namespace quilbo

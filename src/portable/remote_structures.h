@@ -4,6 +4,7 @@
 // WOW64 beside a 64-bit reader) has 4-byte pointers and no padding before
 // them, a 64-bit program 8-byte pointers aligned to 8. Only the fields the
 // readers use are named; the rest of each structure stays zero.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,15 +63,24 @@ int32_t WidthOf(const StructureLayout& layout, const uint8_t* bytes);
 // at the page holding the terminator, so no page beyond it is touched. Returns
 // the bytes before the terminator; an empty result for address 0 without any
 // read. `readPiece` copies bytes out of the target and throws on failure.
+// A text without a terminator (or pointing into a huge mapping) ends after
+// `maxBytes` bytes, cut to whole characters.
+inline constexpr size_t kMaxTerminatedBytes = 1u << 20;
 template <typename ReadPiece>
-std::string ReadZeroTerminated(uint64_t address, unsigned unitSize, ReadPiece readPiece) {
+std::string ReadZeroTerminated(uint64_t address, unsigned unitSize, ReadPiece readPiece,
+                               size_t maxBytes = kMaxTerminatedBytes) {
   constexpr uint64_t kPage = 4096;
   std::string bytes;
   if (address == 0) return bytes;
+  maxBytes -= maxBytes % unitSize;
   size_t scanned = 0;  // whole characters before this offset hold no terminator
   uint64_t next = address;
   for (;;) {
-    const uint64_t piece = kPage - (next % kPage);
+    if (bytes.size() >= maxBytes) {
+      bytes.resize(maxBytes);
+      return bytes;
+    }
+    const uint64_t piece = std::min<uint64_t>(kPage - (next % kPage), maxBytes - bytes.size());
     const size_t old = bytes.size();
     bytes.resize(old + piece);
     readPiece(next, bytes.data() + old, static_cast<size_t>(piece));

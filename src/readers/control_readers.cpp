@@ -3,8 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/window_data.h"
 #include "core/window_system.h"
@@ -120,12 +123,17 @@ bool KeepsNoStrings(HWND window, LONG_PTR ownerDrawn, LONG_PTR hasStrings) {
 
 // Items of a list box or a combo box by the window system's own copying
 // messages; an owner-drawn box without strings keeps only item data, which
-// the copy would pass off as text.
+// the copy would pass off as text. One buffer of the longest entry the read
+// takes serves every item: an item is copied only after it said it fits, and
+// a second, longer answer still lands in what we reserved for the longest.
 std::vector<std::wstring> ReadStringItems(HWND window, UINT countMessage, UINT lengthMessage,
-                                          UINT textMessage, bool keepsNoStrings) {
+                                          UINT textMessage, bool keepsNoStrings,
+                                          ReadBudget& budget) {
   std::vector<std::wstring> items;
-  const LRESULT count = Ask(window, countMessage, 0, 0);
-  for (LRESULT index = 0; index < count; ++index) {
+  const size_t count = budget.Clamp(Ask(window, countMessage, 0, 0), budget.Limits().MaxItems);
+  const size_t maxChars = budget.Limits().MaxItemChars;
+  std::vector<wchar_t> buffer;
+  for (size_t index = 0; index < count && budget.TakeItem(); ++index) {
     if (keepsNoStrings) {
       items.push_back(win::Widen(texts::kControlReaders.Text("strNO_TEXT")));
       continue;
@@ -135,10 +143,17 @@ std::vector<std::wstring> ReadStringItems(HWND window, UINT countMessage, UINT l
       items.emplace_back();
       continue;
     }
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const LRESULT copied = Ask(window, textMessage, index, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
-    items.push_back(std::move(text));
+    if (static_cast<size_t>(length) > maxChars) {
+      // Too long to copy safely: the entry stays, empty, and the read says so.
+      budget.Cut();
+      items.emplace_back();
+      continue;
+    }
+    if (buffer.empty()) buffer.assign(maxChars + 1, L'\0');
+    const LRESULT copied = Ask(window, textMessage, index, reinterpret_cast<LPARAM>(buffer.data()));
+    const size_t kept = static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length));
+    items.emplace_back(buffer.data(), kept);
+    budget.AddChars(kept);
   }
   return items;
 }
@@ -163,11 +178,17 @@ ColumnAlign AlignOf(int format) {
   }
 }
 
-std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memory) {
+std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memory,
+                                               ReadBudget& budget) {
   std::vector<ContentColumn> columns;
   const StructureLayout& layout = ListViewColumnLayout(memory.Bitness());
   RemoteTextBlock block(memory, layout);
-  for (int index = 0;; ++index) {
+  for (size_t index = 0;; ++index) {
+    if (index == budget.Limits().MaxColumns) {
+      // A control that says yes to every column index.
+      budget.Cut();
+      break;
+    }
     block.Put({.Mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT});
     if (!Ask(window, LVM_GETCOLUMNW, index, Remote(block.Address()), &memory)) break;
     // The caption's length is not told: the structure and the whole buffer in one read.
@@ -180,17 +201,47 @@ std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memo
   return columns;
 }
 
-void ReadTreeLevel(HWND window, TProcessMemMgr& memory, RemoteTextBlock& block, LRESULT first,
-                   std::vector<TreeContentNode>& into) {
-  for (LRESULT item = first; item != 0;
-       item = Ask(window, TVM_GETNEXTITEM, TVGN_NEXT, item, &memory)) {
+// Depth first with a stack of our own: the target decides how deep and how
+// long its tree is, so neither becomes recursion here. A sibling chain that
+// returns to an item already read, a level beyond the depth limit, or the
+// item, character or time budget used up ends the walk, cut short.
+void ReadTreeNodes(HWND window, TProcessMemMgr& memory, RemoteTextBlock& block, LRESULT root,
+                   ReadBudget& budget, std::vector<TreeContentNode>& roots) {
+  struct Level {
+    std::vector<TreeContentNode>* into;
+    LRESULT item;
+  };
+  std::vector<Level> stack{{&roots, root}};
+  std::unordered_set<LRESULT> seen;
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.item == 0) {
+      stack.pop_back();
+      continue;
+    }
+    if (!seen.insert(level.item).second || !budget.TakeItem()) {
+      if (!budget.Truncated()) budget.Cut();
+      break;
+    }
+    const LRESULT item = level.item;
     block.Put({.Mask = TVIF_TEXT | TVIF_HANDLE, .Handle = static_cast<uint64_t>(item)});
-    const LRESULT answered = Ask(window, TVM_GETITEMW, 0, Remote(block.Address()), &memory);
     TreeContentNode node;
-    if (answered) node.Text = win::Narrow(block.Text(kCellTextMax - 1));
+    if (Ask(window, TVM_GETITEMW, 0, Remote(block.Address()), &memory)) {
+      node.Text = win::Narrow(block.Text(kCellTextMax - 1));
+      budget.AddChars(node.Text.size());
+    }
+    std::vector<TreeContentNode>* into = level.into;
+    into->push_back(std::move(node));
+    level.item = Ask(window, TVM_GETNEXTITEM, TVGN_NEXT, item, &memory);
     const LRESULT child = Ask(window, TVM_GETNEXTITEM, TVGN_CHILD, item, &memory);
-    if (child) ReadTreeLevel(window, memory, block, child, node.Children);
-    into.push_back(std::move(node));
+    if (!child) continue;
+    if (stack.size() >= budget.Limits().MaxTreeDepth) {
+      budget.Cut();
+      continue;
+    }
+    // `level` may move with the push; `into` points into the nodes, which the
+    // deeper levels do not touch until this level is done with its child.
+    stack.push_back({&into->back().Children, child});
   }
 }
 
@@ -220,44 +271,94 @@ ControlContent LinesContent(std::string kind, const std::vector<std::wstring>& l
 
 }  // namespace
 
-std::vector<std::wstring> ReadListBoxItems(HWND window) {
+ReadBudget::ReadBudget(const ReadLimits& limits) : limits_(limits), start_(GetTickCount64()) {}
+
+bool ReadBudget::TakeItem() {
+  if (items_ >= limits_.MaxItems || chars_ >= limits_.MaxTotalChars ||
+      GetTickCount64() - start_ >= limits_.TimeBudgetMs) {
+    truncated_ = true;
+    return false;
+  }
+  ++items_;
+  return true;
+}
+
+void ReadBudget::AddChars(size_t chars) { chars_ += chars; }
+
+size_t ReadBudget::Clamp(LRESULT reported, size_t limit) {
+  if (reported <= 0) return 0;
+  if (static_cast<size_t>(reported) > limit) {
+    truncated_ = true;
+    return limit;
+  }
+  return static_cast<size_t>(reported);
+}
+
+std::vector<std::wstring> ReadListBoxItems(HWND window, ReadBudget& budget) {
   return ReadStringItems(
       window, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT,
-      KeepsNoStrings(window, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE, LBS_HASSTRINGS));
+      KeepsNoStrings(window, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE, LBS_HASSTRINGS), budget);
 }
 
-std::vector<std::wstring> ReadComboBoxItems(HWND window) {
+std::vector<std::wstring> ReadComboBoxItems(HWND window, ReadBudget& budget) {
   return ReadStringItems(
       window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
-      KeepsNoStrings(window, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE, CBS_HASSTRINGS));
+      KeepsNoStrings(window, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE, CBS_HASSTRINGS), budget);
 }
 
-std::vector<std::wstring> ReadComboBoxExItems(HWND window) {
+namespace {
+
+// Items asked one by one through a structure with its own text buffer (combo
+// box ex entries, tab captions).
+template <typename AskItem>
+std::vector<std::wstring> ReadBlockItems(HWND window, UINT countMessage, ReadBudget& budget,
+                                         const StructureLayout& (*layoutFor)(TargetBitness),
+                                         AskItem askItem) {
   std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
-  RemoteTextBlock block(*memory, ComboBoxExItemLayout(memory->Bitness()));
+  RemoteTextBlock block(*memory, layoutFor(memory->Bitness()));
   std::vector<std::wstring> items;
-  const LRESULT count = Ask(window, CB_GETCOUNT, 0, 0, memory.get());
-  for (LRESULT index = 0; index < count; ++index) {
-    block.Put({.Mask = CBEIF_TEXT, .Handle = static_cast<uint64_t>(index)});
-    const bool answered = Ask(window, CBEM_GETITEMW, 0, Remote(block.Address()), memory.get());
+  const size_t count =
+      budget.Clamp(Ask(window, countMessage, 0, 0, memory.get()), budget.Limits().MaxItems);
+  for (size_t index = 0; index < count && budget.TakeItem(); ++index) {
+    const bool answered = askItem(block, static_cast<LRESULT>(index), *memory);
     items.push_back(answered ? block.Text(kCellTextMax - 1) : std::wstring());
+    budget.AddChars(items.back().size());
   }
   return items;
 }
 
-std::vector<std::wstring> ReadStatusBarText(HWND window) {
+}  // namespace
+
+std::vector<std::wstring> ReadComboBoxExItems(HWND window, ReadBudget& budget) {
+  return ReadBlockItems(window, CB_GETCOUNT, budget, ComboBoxExItemLayout,
+                        [window](RemoteTextBlock& block, LRESULT index, TProcessMemMgr& memory) {
+                          block.Put({.Mask = CBEIF_TEXT, .Handle = static_cast<uint64_t>(index)});
+                          return Ask(window, CBEM_GETITEMW, 0, Remote(block.Address()), &memory) !=
+                                 0;
+                        });
+}
+
+std::vector<std::wstring> ReadTabCaptions(HWND window, ReadBudget& budget) {
+  return ReadBlockItems(window, TCM_GETITEMCOUNT, budget, TabItemLayout,
+                        [window](RemoteTextBlock& block, LRESULT index, TProcessMemMgr& memory) {
+                          block.Put({.Mask = TCIF_TEXT});
+                          return Ask(window, TCM_GETITEMW, index, Remote(block.Address()),
+                                     &memory) != 0;
+                        });
+}
+
+// A status bar has at most 256 parts; a bar that claims more is cut there.
+constexpr size_t kStatusBarPartsMax = 256;
+
+std::vector<std::wstring> ReadStatusBarText(HWND window, ReadBudget& budget) {
   std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
-  std::vector<WPARAM> parts;
-  if (Ask(window, SB_ISSIMPLE, 0, 0, memory.get())) {
-    parts.push_back(0);  // a simple bar answers its simple text at index 0
-  } else {
-    const LRESULT count = Ask(window, SB_GETPARTS, 0, 0, memory.get());
-    for (LRESULT part = 0; part < count; ++part) parts.push_back(static_cast<WPARAM>(part));
-  }
+  size_t parts = 1;  // a simple bar answers its simple text at index 0
+  if (!Ask(window, SB_ISSIMPLE, 0, 0, memory.get()))
+    parts = budget.Clamp(Ask(window, SB_GETPARTS, 0, 0, memory.get()), kStatusBarPartsMax);
   std::vector<std::wstring> lines;
   uint64_t buffer = 0;
   size_t capacity = 0;  // characters, terminator included
-  for (WPARAM part : parts) {
+  for (size_t part = 0; part < parts && budget.TakeItem(); ++part) {
     const size_t length = LOWORD(Ask(window, SB_GETTEXTLENGTHW, part, 0, memory.get()));
     if (length + 1 > capacity) {
       capacity = length + 1;
@@ -270,17 +371,19 @@ std::vector<std::wstring> ReadStatusBarText(HWND window) {
     std::wstring text(length + 1, L'\0');
     memory->Read(buffer, text.data(), text.size() * sizeof(wchar_t));
     lines.push_back(text.substr(0, text.find(L'\0')));
+    budget.AddChars(lines.back().size());
   }
   return lines;
 }
 
-ListContent ReadListViewContents(HWND window, int* itemCount) {
+ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount) {
   std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
   ListContent content;
-  content.Columns = ReadListViewColumns(window, *memory);
+  content.Columns = ReadListViewColumns(window, *memory, budget);
   // Every item in index order: the same rows the LVNI_ALL walk gives, without
   // a message per row to learn the next index.
-  const LRESULT count = Ask(window, LVM_GETITEMCOUNT, 0, 0, memory.get());
+  const LRESULT reported = Ask(window, LVM_GETITEMCOUNT, 0, 0, memory.get());
+  const size_t count = budget.Clamp(reported, budget.Limits().MaxItems);
   const size_t cells = std::max<size_t>(content.Columns.size(), 1);
   // One slot (item structure and text buffer) per cell of a batch of rows,
   // side by side in one region: each structure is written once for the whole
@@ -288,19 +391,24 @@ ListContent ReadListViewContents(HWND window, int* itemCount) {
   const StructureLayout& layout = ListViewItemLayout(memory->Bitness());
   const size_t slotSize = RemoteTextBlock::SlotSize(layout);
   const size_t batchRows = std::clamp<size_t>(kListViewBatchBytes / (slotSize * cells), 1, 64);
-  const uint64_t region = memory->AllocMem(static_cast<uint32_t>(batchRows * cells * slotSize));
+  // Sized in full before the 32-bit request, so that no column count can
+  // wrap it into a smaller block than the slots below use.
+  const size_t regionBytes = batchRows * cells * slotSize;
+  if (regionBytes > UINT32_MAX) throw std::length_error("list view too wide to read");
+  const uint64_t region = memory->AllocMem(static_cast<uint32_t>(regionBytes));
   std::vector<RemoteTextBlock> slots;
   slots.reserve(batchRows * cells);
   for (size_t slot = 0; slot < batchRows * cells; ++slot)
     slots.emplace_back(*memory, layout, region + slot * slotSize);
   std::vector<uint8_t> answers;
   std::vector<LRESULT> lengths(batchRows * cells);
-  content.Rows.reserve(static_cast<size_t>(std::max<LRESULT>(count, 0)));
-  for (LRESULT first = 0; first < count; first += static_cast<LRESULT>(batchRows)) {
-    const size_t rows = static_cast<size_t>(std::min<LRESULT>(count - first, batchRows));
+  content.Rows.reserve(std::min<size_t>(count, 1u << 16));
+  bool stopped = false;
+  for (size_t first = 0; first < count && !stopped; first += batchRows) {
+    const size_t rows = std::min(count - first, batchRows);
     for (size_t slot = 0; slot < rows * cells; ++slot) {
       slots[slot].Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(slot % cells)});
-      lengths[slot] = Ask(window, LVM_GETITEMTEXTW, first + static_cast<LRESULT>(slot / cells),
+      lengths[slot] = Ask(window, LVM_GETITEMTEXTW, first + slot / cells,
                           Remote(slots[slot].Address()), memory.get());
     }
     // Up to the last text's terminator; the unused rest of the buffers is not copied.
@@ -311,75 +419,48 @@ ListContent ReadListViewContents(HWND window, int* itemCount) {
             sizeof(wchar_t);
     answers.resize(rows * cells * slotSize);
     memory->Read(region, answers.data(), used);
-    for (size_t row = 0; row < rows; ++row) {
+    for (size_t row = 0; row < rows && !stopped; ++row) {
+      if (!budget.TakeItem()) {
+        stopped = true;
+        break;
+      }
       std::vector<std::string> texts;
       texts.reserve(cells);
       for (size_t column = 0; column < cells; ++column) {
         const size_t slot = row * cells + column;
         texts.push_back(
             win::Narrow(slots[slot].TextFrom(answers.data() + slot * slotSize, lengths[slot])));
+        budget.AddChars(texts.back().size());
       }
       content.Rows.push_back(std::move(texts));
     }
   }
-  if (itemCount) *itemCount = static_cast<int>(count);
+  if (itemCount) *itemCount = static_cast<int>(std::clamp<LRESULT>(reported, 0, INT_MAX));
   return content;
 }
 
-std::vector<std::wstring> ReadTabCaptions(HWND window) {
-  std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
-  RemoteTextBlock block(*memory, TabItemLayout(memory->Bitness()));
-  std::vector<std::wstring> captions;
-  const LRESULT count = Ask(window, TCM_GETITEMCOUNT, 0, 0, memory.get());
-  for (LRESULT index = 0; index < count; ++index) {
-    block.Put({.Mask = TCIF_TEXT});
-    const bool answered = Ask(window, TCM_GETITEMW, index, Remote(block.Address()), memory.get());
-    captions.push_back(answered ? block.Text(kCellTextMax - 1) : std::wstring());
-  }
-  return captions;
-}
-
-TreeContent ReadTreeViewContents(HWND window, int* visibleCount) {
+TreeContent ReadTreeViewContents(HWND window, ReadBudget& budget, int* visibleCount) {
   if (!window) throw std::runtime_error(texts::kControlReaders.Text("strHANDLE_NOT_FOUND"));
   std::unique_ptr<TProcessMemMgr> memory = MemMgrForWindow(window);
   RemoteTextBlock block(*memory, TreeViewItemLayout(memory->Bitness()));
   TreeContent content;
   const LRESULT root = Ask(window, TVM_GETNEXTITEM, TVGN_ROOT, 0, memory.get());
-  if (root) ReadTreeLevel(window, *memory, block, root, content.Roots);
+  if (root) ReadTreeNodes(window, *memory, block, root, budget, content.Roots);
   if (visibleCount)
     *visibleCount = static_cast<int>(Ask(window, TVM_GETVISIBLECOUNT, 0, 0, memory.get()));
   return content;
 }
 
-ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className) {
-  ControlReader reader = ControlReader::Text;
-  switch (as) {
-    case ReadAs::Auto:
-      reader = RecognizeControlClass(win::Narrow(className));
-      break;
-    case ReadAs::Text:
-      reader = ControlReader::Text;
-      break;
-    case ReadAs::ListBox:
-      reader = ControlReader::ListBox;
-      break;
-    case ReadAs::ListView:
-      reader = ControlReader::ListView;
-      break;
-    case ReadAs::TreeView:
-      reader = ControlReader::TreeView;
-      break;
-    case ReadAs::StatusBar:
-      reader = ControlReader::StatusBar;
-      break;
-  }
+namespace {
+
+ControlContent ReadAsReader(HWND window, ControlReader reader, ReadBudget& budget) {
   switch (reader) {
     case ControlReader::ListView: {
       ControlContent content;
       content.Kind = "listview";
       content.Page = ContentPage::List;
       int count = 0;
-      content.List = ReadListViewContents(window, &count);
+      content.List = ReadListViewContents(window, budget, &count);
       content.Count = count;
       return content;
     }
@@ -388,7 +469,7 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       content.Kind = "tabcontrol";
       content.Page = ContentPage::List;
       content.List.Columns.push_back({});
-      for (const std::string& caption : NarrowAll(ReadTabCaptions(window)))
+      for (const std::string& caption : NarrowAll(ReadTabCaptions(window, budget)))
         content.List.Rows.push_back({caption});
       content.Count = static_cast<int>(content.List.Rows.size());
       return content;
@@ -398,22 +479,22 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       content.Kind = "treeview";
       content.Page = ContentPage::Tree;
       int visible = 0;
-      content.Tree = ReadTreeViewContents(window, &visible);
+      content.Tree = ReadTreeViewContents(window, budget, &visible);
       content.Count = visible;
       return content;
     }
     case ControlReader::StatusBar:
-      return LinesContent("statusbar", ReadStatusBarText(window), std::nullopt);
+      return LinesContent("statusbar", ReadStatusBarText(window, budget), std::nullopt);
     case ControlReader::ListBox: {
-      std::vector<std::wstring> items = ReadListBoxItems(window);
+      std::vector<std::wstring> items = ReadListBoxItems(window, budget);
       return LinesContent("listbox", items, static_cast<int>(items.size()));
     }
     case ControlReader::ComboBox: {
-      std::vector<std::wstring> items = ReadComboBoxItems(window);
+      std::vector<std::wstring> items = ReadComboBoxItems(window, budget);
       return LinesContent("listbox", items, static_cast<int>(items.size()));
     }
     case ControlReader::ComboBoxEx: {
-      std::vector<std::wstring> items = ReadComboBoxExItems(window);
+      std::vector<std::wstring> items = ReadComboBoxExItems(window, budget);
       return LinesContent("listbox", items, static_cast<int>(items.size()));
     }
     case ControlReader::Browser: {
@@ -438,12 +519,46 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
     case ControlReader::Text:
       break;
   }
-  const std::wstring text = ReadWindowText(window);
+  bool timedOut = false;
+  bool cut = false;
+  const std::wstring text = ReadWindowText(window, timedOut, budget.Limits().MaxTextChars, cut);
   ControlContent content;
+  content.Truncated = cut;
   content.Kind = "text";
   content.Text = text;
   content.Lines = SplitLines(text);
   content.Count = static_cast<int>(content.Lines.size());
+  return content;
+}
+
+}  // namespace
+
+ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className,
+                           const ReadLimits& limits) {
+  ControlReader reader = ControlReader::Text;
+  switch (as) {
+    case ReadAs::Auto:
+      reader = RecognizeControlClass(win::Narrow(className));
+      break;
+    case ReadAs::Text:
+      reader = ControlReader::Text;
+      break;
+    case ReadAs::ListBox:
+      reader = ControlReader::ListBox;
+      break;
+    case ReadAs::ListView:
+      reader = ControlReader::ListView;
+      break;
+    case ReadAs::TreeView:
+      reader = ControlReader::TreeView;
+      break;
+    case ReadAs::StatusBar:
+      reader = ControlReader::StatusBar;
+      break;
+  }
+  ReadBudget budget(limits);
+  ControlContent content = ReadAsReader(window, reader, budget);
+  content.Truncated = content.Truncated || budget.Truncated();
   return content;
 }
 

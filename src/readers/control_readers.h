@@ -23,6 +23,21 @@ enum class ContentPage { List, Text, Tree };
 // What the text page's highlighting becomes; most reads leave it as it is.
 enum class TextHighlighting { Keep, Html, Off };
 
+// How far one read of a control goes. A control may answer absurd counts,
+// endless trees or texts without end; a read stops at the first limit it
+// reaches, keeps what it read and says it was cut short. The defaults read
+// real controls of the sizes users have (100,000 rows, 1,000-level trees) in
+// full, and keep any read within about 15 s and 200 MB.
+struct ReadLimits {
+  size_t MaxItems = 200000;          // rows, entries, parts, tabs or tree nodes
+  size_t MaxColumns = 256;           // list-view columns
+  size_t MaxTreeDepth = 4096;        // tree levels
+  size_t MaxItemChars = 65536;       // one list-box or combo-box entry
+  size_t MaxTotalChars = 32u << 20;  // all texts of one read together
+  size_t MaxTextChars = 16u << 20;   // a window's own text (the text reader)
+  DWORD TimeBudgetMs = 15000;        // the whole read, messages included
+};
+
 struct ControlContent {
   // "text", "listbox", "statusbar", "listview", "tabcontrol" or "treeview".
   std::string Kind;
@@ -38,23 +53,79 @@ struct ControlContent {
   std::optional<int> Count;
   // A message to show the user before the viewer opens (the read goes on).
   std::wstring Notice;
+  // A limit ended the read: what it holds is the beginning of the control's content.
+  bool Truncated = false;
 };
 
 // Reads the window as `as` says; `className` is the class the caller knows the
 // window by (the tree node's), used for Auto.
-ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className);
+ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className,
+                           const ReadLimits& limits = {});
+
+// Where one read stands against its limits; a reader asks it before each
+// item and it remembers that the read was cut short.
+class ReadBudget {
+ public:
+  explicit ReadBudget(const ReadLimits& limits = {});
+  const ReadLimits& Limits() const { return limits_; }
+  // False (and the read marked cut short) once the items, the characters or
+  // the time are used up.
+  bool TakeItem();
+  void AddChars(size_t chars);
+  // Clamps a count the control reports to what the read takes.
+  size_t Clamp(LRESULT reported, size_t limit);
+  void Cut() { truncated_ = true; }
+  bool Truncated() const { return truncated_; }
+
+ private:
+  ReadLimits limits_;
+  ULONGLONG start_;
+  size_t items_ = 0;
+  size_t chars_ = 0;
+  bool truncated_ = false;
+};
 
 // The single readers.
-std::vector<std::wstring> ReadListBoxItems(HWND window);
-std::vector<std::wstring> ReadComboBoxItems(HWND window);
-std::vector<std::wstring> ReadComboBoxExItems(HWND window);
+std::vector<std::wstring> ReadListBoxItems(HWND window, ReadBudget& budget);
+std::vector<std::wstring> ReadComboBoxItems(HWND window, ReadBudget& budget);
+std::vector<std::wstring> ReadComboBoxExItems(HWND window, ReadBudget& budget);
 // One line per part; the simple text alone in simple mode.
-std::vector<std::wstring> ReadStatusBarText(HWND window);
+std::vector<std::wstring> ReadStatusBarText(HWND window, ReadBudget& budget);
 // `itemCount`: LVM_GETITEMCOUNT of the foreign list view.
-ListContent ReadListViewContents(HWND window, int* itemCount = nullptr);
-std::vector<std::wstring> ReadTabCaptions(HWND window);
+ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount = nullptr);
+std::vector<std::wstring> ReadTabCaptions(HWND window, ReadBudget& budget);
 // `visibleCount`: how many items fit in the foreign tree's window.
-TreeContent ReadTreeViewContents(HWND window, int* visibleCount = nullptr);
+TreeContent ReadTreeViewContents(HWND window, ReadBudget& budget, int* visibleCount = nullptr);
+
+// The same within the default limits.
+inline std::vector<std::wstring> ReadListBoxItems(HWND window) {
+  ReadBudget budget;
+  return ReadListBoxItems(window, budget);
+}
+inline std::vector<std::wstring> ReadComboBoxItems(HWND window) {
+  ReadBudget budget;
+  return ReadComboBoxItems(window, budget);
+}
+inline std::vector<std::wstring> ReadComboBoxExItems(HWND window) {
+  ReadBudget budget;
+  return ReadComboBoxExItems(window, budget);
+}
+inline std::vector<std::wstring> ReadStatusBarText(HWND window) {
+  ReadBudget budget;
+  return ReadStatusBarText(window, budget);
+}
+inline ListContent ReadListViewContents(HWND window, int* itemCount = nullptr) {
+  ReadBudget budget;
+  return ReadListViewContents(window, budget, itemCount);
+}
+inline std::vector<std::wstring> ReadTabCaptions(HWND window) {
+  ReadBudget budget;
+  return ReadTabCaptions(window, budget);
+}
+inline TreeContent ReadTreeViewContents(HWND window, int* visibleCount = nullptr) {
+  ReadBudget budget;
+  return ReadTreeViewContents(window, budget, visibleCount);
+}
 
 // A text cut as the controls cut it: 1023 characters and the terminator.
 inline constexpr int kCellTextMax = 1024;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "portable/texts/texts.h"
 #include "win/unicode.h"
 
@@ -13,13 +15,23 @@ std::wstring ControlTextCaption(const std::wstring& className) {
 
 namespace {
 
+// Our own copy of a tree read from another program may be thousands of levels
+// deep: walked with a stack of our own, not by recursion.
 void ExpandWithChildren(HWND tree, HTREEITEM item) {
+  auto next = [tree](WPARAM relation, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+  };
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-  for (auto child = reinterpret_cast<HTREEITEM>(
-           SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-       child; child = reinterpret_cast<HTREEITEM>(
-                  SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
-    ExpandWithChildren(tree, child);
+  std::vector<HTREEITEM> pending{next(TVGN_CHILD, item)};
+  while (!pending.empty()) {
+    HTREEITEM current = pending.back();
+    pending.pop_back();
+    if (!current) continue;
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(current));
+    pending.push_back(next(TVGN_NEXT, current));
+    pending.push_back(next(TVGN_CHILD, current));
+  }
 }
 
 }  // namespace
@@ -28,6 +40,15 @@ void ExpandFirstTopLevelNode(HWND tree) {
   if (!tree) return;
   if (auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)))
     ExpandWithChildren(tree, root);
+}
+
+std::wstring ViewerStatus(const ControlContent& content) {
+  std::wstring status = content.Count ? std::to_wstring(*content.Count) : std::wstring();
+  if (content.Truncated) {
+    if (!status.empty()) status += L"  ";
+    status += win::Widen(texts::kControlReaders.Text("strREAD_CUT_SHORT"));
+  }
+  return status;
 }
 
 ListContent ViewerList(ListContent list) {

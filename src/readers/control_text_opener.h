@@ -20,6 +20,10 @@ ListContent ViewerList(ListContent list);
 // every node below it; nothing for a null handle.
 void ExpandFirstTopLevelNode(HWND tree);
 
+// The status panel: the reader's count, and that the read was cut short
+// where a limit ended it; empty leaves the panel as it was.
+std::wstring ViewerStatus(const ControlContent& content);
+
 // `Viewer` is viewer::TfrmInfo2 or anything with its setters and Open.
 // `recognizedClass`: under automatic recognition the class name the caption
 // shows; empty for the commands that force a reader (they keep the caption).
@@ -46,7 +50,8 @@ void OpenControlText(Viewer& viewer, const ControlContent& content,
       if (content.Text) viewer.SetText(*content.Text);
       break;
   }
-  if (content.Count) viewer.SetStatus(std::to_wstring(*content.Count));
+  const std::wstring status = ViewerStatus(content);
+  if (!status.empty()) viewer.SetStatus(status);
   viewer.Open(page, true);
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/window_data.h"
+#include "portable/file_replace.h"
 #include "portable/texts/texts.h"
 #include "script/input_box.h"
 #include "win/dpi.h"
@@ -325,18 +326,12 @@ std::optional<std::wstring> TframePScript::ChooseFile(bool save) {
 bool TframePScript::SaveTo(const std::wstring& fileName) {
   std::wstring text = editor_.GetText();
   if (!text.empty() && !text.ends_with(L"\r\n")) text += L"\r\n";
-  const std::string bytes = win::Narrow(text);
-  win::UniqueFileHandle file(::CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr,
-                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  const bool saved =
-      file &&
-      ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  if (!saved) {
-    const std::wstring message =
-        L"Cannot create file \"" + fileName + L"\". " + win::SystemErrorText(::GetLastError());
-    Ask(message, MB_OK | MB_ICONERROR);
+  // Written beside the file first: a full disk or a refusing folder keeps the
+  // saved script as it was.
+  const FileWriteResult saved = WriteFileReplacing(win::Narrow(fileName), win::Narrow(text));
+  if (!saved.Ok) {
+    Ask(L"Cannot create file \"" + fileName + L"\". " + win::Widen(saved.Error),
+        MB_OK | MB_ICONERROR);
     return false;
   }
   ScriptModified = false;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 #include "portable/pascal/host_unit.h"
 #include "portable/texts/texts.h"
@@ -21,12 +20,15 @@ constexpr ULONGLONG kYieldIntervalMs = 10;
 
 std::wstring Text(const char* key) { return win::Widen(texts::kScriptEditor.Text(key)); }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+// One byte more than the compiler takes, so that it still reports the file
+// as too large without our reading all of a huge one first.
+std::optional<std::string> ReadIncludeFile(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text(pascal::kMaxIncludedBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return text;
 }
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -45,7 +47,7 @@ pascal::CompileOptions CompileOptionsFor(const std::wstring& scriptFileName) {
   options.include = [](const std::string& including, const std::string& name) {
     std::wstring wideName = win::Widen(name);
     if (!IsAbsolute(wideName)) wideName = IncludeFolder(win::Widen(including)) + wideName;
-    return ReadWholeFile(wideName);
+    return ReadIncludeFile(wideName);
   };
   options.units = [](const std::string& unit, pascal::UnitBuilder& builder) {
     std::string upper;
@@ -109,6 +111,7 @@ RunOutcome ScriptHost::btnCompileClick(const std::wstring& source,
       lastYield_ = now;
       ProcessPendingMessages();
     });
+    runtime.setWaitCallback([this] { ProcessPendingMessages(); });
   }
   RegisterWindowFunctions(runtime, console_);
 

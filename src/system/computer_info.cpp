@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/system_facts.h"
+#include "portable/list_export.h"
 #include "win/unicode.h"
 
 namespace quilbo::system {
@@ -879,13 +880,20 @@ constexpr Category kCategories[] = {
 
 constexpr int kDeepestExportedLevel = 4;
 
-void AppendMembers(const Members& members, int level, std::vector<std::wstring>& lines) {
+// Names and values come from the system (folder names, device names) and
+// may hold anything, so the HTML form escapes them as the tree's HTML does.
+std::wstring ForPage(const std::wstring& text, bool asHtml) {
+  return asHtml ? win::Widen(HtmlEscaped(win::Narrow(text))) : text;
+}
+
+void AppendMembers(const Members& members, int level, bool asHtml,
+                   std::vector<std::wstring>& lines) {
   if (level > kDeepestExportedLevel) return;
   // "--" for a category's members, one more "-" per level below.
   const std::wstring marker(static_cast<size_t>(level) + 1, L'-');
   for (const InfoEntry& entry : members) {
-    lines.push_back(marker + entry.Name + L":" + entry.Value);
-    AppendMembers(entry.Members, level + 1, lines);
+    lines.push_back(marker + ForPage(entry.Name, asHtml) + L":" + ForPage(entry.Value, asHtml));
+    AppendMembers(entry.Members, level + 1, asHtml, lines);
   }
 }
 
@@ -920,8 +928,8 @@ std::vector<std::wstring> SystemInfoLines(
   }
   for (const std::wstring& name : categories) {
     if (onCategory) onCategory(name);
-    lines.push_back(prefix + name + suffix);
-    AppendMembers(read(name), 1, lines);
+    lines.push_back(prefix + ForPage(name, asHtml) + suffix);
+    AppendMembers(read(name), 1, asHtml, lines);
   }
   if (asHtml) {
     lines.push_back(L"</pre>");

@@ -24,7 +24,7 @@ std::vector<InfoEntry> ReadComputerInfoCategory(const std::wstring& category);
 // then its members depth-first down to four levels, each "name:value" after
 // a level marker ("--" for a category's members, "---", "----", "-----").
 // As HTML the lines are framed by "<html>", "<pre>" and "</pre>", "</html>";
-// names and values are not escaped. onCategory, when given, hears each
+// names and values are escaped (& < > " as entities). onCategory, when given, hears each
 // category's name before it is read (reading some is slow).
 std::vector<std::wstring> ExportSystemInfoLines(
     bool asHtml, const std::function<void(const std::wstring&)>& onCategory = {});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/window_data.h"
+#include "portable/file_replace.h"
 #include "portable/list_export.h"
 #include "portable/texts/texts.h"
 #include "system/computer_info.h"
@@ -278,17 +279,33 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     if (!::GetSaveFileNameW(&dialog)) return;
     lastFileName_ = name.data();
     lastFilterIndex_ = static_cast<int>(dialog.nFilterIndex);
+    saveError_.clear();
+    ::SetLastError(ERROR_SUCCESS);
     if (!SaveToFile(lastFileName_, lastFilterIndex_) && activePage_ != ViewerPage::Tree) {
-      const std::wstring message = lastFileName_ + L"\r\n" + win::SystemErrorText(::GetLastError());
+      // The writer's own reason where it gave one; a later call's "completed
+      // successfully" is no reason.
+      const DWORD error = ::GetLastError();
+      const std::wstring message = !saveError_.empty() ? saveError_
+                                   : error != ERROR_SUCCESS
+                                       ? lastFileName_ + L"\r\n" + win::SystemErrorText(error)
+                                       : lastFileName_;
       ::MessageBoxW(hwnd(), message.c_str(), nullptr, MB_OK | MB_ICONERROR);
     }
+  }
+
+  // Writes beside the file and replaces it, so a failed save keeps the old
+  // file; the reason goes to saveError_.
+  bool SaveText(const std::string& name, std::string_view bytes) {
+    const FileWriteResult result = WriteFileReplacing(name, bytes);
+    if (!result.Ok) saveError_ = win::Widen(result.Error);
+    return result.Ok;
   }
 
   bool SaveToFile(const std::wstring& fileName, int filterIndex) override {
     const std::string name = win::Narrow(fileName);
     switch (activePage_) {
       case ViewerPage::List:
-        return SaveListViewToFile(name, list_, '\t');
+        return SaveText(name, ListViewToText(list_, '\t'));
       case ViewerPage::Image: {
         const ImageFileType type = filterIndex == 2   ? ImageFileType::Jpeg
                                    : filterIndex == 3 ? ImageFileType::Png
@@ -300,10 +317,10 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
       case ViewerPage::Tree: {
         // An empty tree writes no file at all.
         const std::string text = ExportTreeViewText(tree_);
-        return !text.empty() && SaveTextToFile(name, text);
+        return !text.empty() && SaveText(name, text);
       }
       case ViewerPage::Text:
-        return SaveTextToFile(name, win::Narrow(TextLines()));
+        return SaveText(name, win::Narrow(TextLines()));
       default:
         return false;
     }
@@ -748,6 +765,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   std::wstring currentFilter_;
   std::wstring defaultExtension_ = L"xls";
   std::wstring lastFileName_;
+  std::wstring saveError_;
   int lastFilterIndex_ = 1;
   std::wstring displayText_;
   std::wstring hintText_;

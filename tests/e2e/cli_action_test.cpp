@@ -76,8 +76,8 @@ TEST_F(CliActions, SetTextWritesAnyScript) {
   const std::string text =
       "Gr\xC3\xBC\xC3\x9F"
       "e \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC";
-  auto run =
-      RunProgram(test::CliExe(), L"settext " + WH(W("edit_empty")) + L" \"" + win::Widen(text) + L"\"");
+  auto run = RunProgram(test::CliExe(),
+                        L"settext " + WH(W("edit_empty")) + L" \"" + win::Widen(text) + L"\"");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(win::Narrow(ReadWindowText(W("edit_empty"))), text);
 }
@@ -145,6 +145,43 @@ TEST(CliClose, AWindowThatClosesKeepsItsProcessAHungOneCostsIt) {
   EXPECT_TRUE(Ends(fixture.ProcessId()));
 }
 
+TEST(CliActOnHungWindow, EveryActionReturnsAndSaysTheWindowIsNotAnswering) {
+  FixtureProcess fixture;
+  HWND hung = fixture.Window("hung");
+  ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
+  ::Sleep(300);
+  for (const wchar_t* action : {L"hide", L"show", L"toggle-enabled", L"topmost"}) {
+    auto run = RunProgram(test::CliExe(), std::wstring(L"act ") + action + L" " + WH(hung), 10000);
+    EXPECT_EQ(run.exitCode, 2u) << win::Narrow(action);
+    EXPECT_NE(run.err.find("not answering"), std::string::npos) << run.err;
+    EXPECT_LT(run.elapsedMs, 5000) << win::Narrow(action);
+  }
+}
+
+TEST(CliClose, AControlIsClosedOnlyWithKill) {
+  FixtureProcess fixture;
+  HWND button = fixture.Window("button_enabled");
+  auto refused = RunProgram(test::CliExe(), L"act close " + WH(button));
+  EXPECT_EQ(refused.exitCode, 1u);
+  EXPECT_NE(refused.err.find("--kill"), std::string::npos) << refused.err;
+  EXPECT_TRUE(::IsWindow(button));
+  EXPECT_FALSE(Ends(fixture.ProcessId(), 0));
+
+  auto asked = RunProgram(test::CliExe(), L"act close " + WH(button) + L" --kill");
+  ASSERT_EQ(asked.exitCode, 0u) << asked.err;
+  EXPECT_FALSE(::IsWindow(button)) << "a button closes on WM_CLOSE";
+}
+
+TEST(CliKill, ProcessesWindowsNeedsAreLeftAloneAndNamed) {
+  auto run = RunProgram(test::CliExe(), L"kill services.exe --json");
+  EXPECT_EQ(run.exitCode, 2u);
+  auto j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["ended"], false);
+  ASSERT_FALSE(j["leftAlone"].empty());
+  EXPECT_NE(run.err.find("services.exe"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("left alone"), std::string::npos) << run.err;
+}
+
 TEST(CliKill, EveryCopyEndsButNeverTheToolItself) {
   FixtureProcess first;
   FixtureProcess second;
@@ -187,7 +224,8 @@ TEST(CliSysinfo, TextAndHtmlFraming) {
   const std::string width = "--Width:" + std::to_string(::GetSystemMetrics(SM_CXSCREEN));
   EXPECT_NE(std::find(plain.begin(), plain.end(), width), plain.end());
   // The program's own file is the one described.
-  EXPECT_NE(std::find(plain.begin(), plain.end(), "--FileName:" + win::Narrow(test::CliExe())), plain.end());
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "--FileName:" + win::Narrow(test::CliExe())),
+            plain.end());
 
   auto json = RunProgram(test::CliExe(), L"sysinfo --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;

@@ -133,6 +133,23 @@ TEST(ReadZeroTerminated, LongStringsGoOnPageByPage) {
   EXPECT_EQ(memory.reads[1], (std::pair<uint64_t, size_t>{0x21000, 4096}));
 }
 
+TEST(ReadZeroTerminated, TextWithoutTerminatorEndsAtTheLimit) {
+  struct Case {
+    unsigned unitSize;
+    size_t limit;
+    size_t expected;
+  };
+  for (const Case& c : {Case{1, 10000, 10000}, Case{2, 10001, 10000},
+                        Case{2, kMaxTerminatedBytes, kMaxTerminatedBytes}}) {
+    FakeMemory memory{0x50000, std::string(kMaxTerminatedBytes + 3 * 4096, 'z'), {}};
+    std::string text = ReadZeroTerminated(0x50000 + 7, c.unitSize, std::ref(memory), c.limit);
+    EXPECT_EQ(text.size(), c.expected) << c.limit;
+    size_t read = 0;
+    for (const auto& piece : memory.reads) read += piece.second;
+    EXPECT_EQ(read, c.expected) << "nothing beyond the limit is read";
+  }
+}
+
 TEST(ReadZeroTerminated, AddressZeroReadsNothing) {
   FakeMemory memory{0x10000, "", {}};
   EXPECT_EQ(ReadZeroTerminated(0, 2, std::ref(memory)), "");

@@ -135,7 +135,7 @@ TEST(SystemInfoLines, MarkersPerLevelDownToFourAndHtmlFraming) {
   const auto html = SystemInfoLines(true, {L"A", L"B"}, read);
   EXPECT_EQ(html,
             (std::vector<std::wstring>{
-                L"<html>", L"<pre>", L"<b>A</b>", L"--name:a value: with spaces <&>", L"--L1:",
+                L"<html>", L"<pre>", L"<b>A</b>", L"--name:a value: with spaces &lt;&amp;&gt;", L"--L1:",
                 L"---L2:", L"----L3:", L"-----L4:v4", L"<b>B</b>", L"</pre>", L"</html>"}));
 }
 

@@ -85,7 +85,13 @@ TEST_F(ControlReaders, LongCellIsCutAndAlignmentsRead) {
 }
 
 TEST_F(ControlReaders, ManyRowsEveryCell) {
-  ListContent list = ReadListViewContents(W("listview_many"));
+  // Every cell is wanted here, however busy the machine running the test:
+  // the read's time limit is the hostile-control tests' business.
+  ReadLimits limits;
+  limits.TimeBudgetMs = 600000;
+  ReadBudget budget(limits);
+  ListContent list = ReadListViewContents(W("listview_many"), budget);
+  EXPECT_FALSE(budget.Truncated());
   ASSERT_EQ(list.Rows.size(), 5000u);
   for (size_t row : {0u, 1u, 2500u, 4999u})
     EXPECT_EQ(list.Rows[row], (Row{"row " + std::to_string(row), std::to_string(row)}));

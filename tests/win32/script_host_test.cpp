@@ -275,6 +275,36 @@ TEST_F(ScriptHostTest, AUserStartedRunYieldsIgnoresASecondStartAndStops) {
   ::DestroyWindow(window);
 }
 
+// Stop pressed while the script sleeps: the window keeps answering during the
+// Sleep, and the run ends well before the minute it asked for.
+struct StopDuringSleep {
+  ScriptHost* host = nullptr;
+  ULONGLONG stoppedAt = 0;
+};
+
+LRESULT CALLBACK StopDuringSleepProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    ::KillTimer(window, wParam);
+    auto* stop = reinterpret_cast<StopDuringSleep*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    stop->stoppedAt = ::GetTickCount64();
+    stop->host->Stop();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ScriptHostTest, StopDuringASleepEndsTheRunAtOnce) {
+  HWND window = OwnWindow(StopDuringSleepProc, L"ScriptHostTestStopDuringSleep", HWND_MESSAGE);
+  StopDuringSleep stop{&host_};
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&stop));
+  ::SetTimer(window, 1, 300, nullptr);
+  EXPECT_EQ(Run("begin\n  Sleep(60000);\nend."), RunOutcome::Stopped);
+  const ULONGLONG ended = ::GetTickCount64();
+  ASSERT_NE(stop.stoppedAt, 0u) << "the window answered during the Sleep";
+  EXPECT_LT(ended - stop.stoppedAt, 500u);
+  ::DestroyWindow(window);
+}
+
 // What the generated script must say for each window, and what it finds.
 struct GeneratedCase {
   const char* window;

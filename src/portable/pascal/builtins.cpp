@@ -83,6 +83,7 @@ std::string trimmed(std::string_view s, bool left, bool right) {
 
 // Delphi-style scientific notation: mantissa, 'E', sign, exponent digits.
 std::string delphiExp(double v, int precision, int minExpDigits) {
+    if (std::isnan(v) || std::isinf(v)) return floatToStr(v);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*E", std::max(precision - 1, 0), v);
     std::string s = buf;
@@ -190,23 +191,31 @@ std::string floatToStr(double v) {
 
 // Format with Delphi's specifiers: %[index:][-][width][.prec]type, types
 // d u x s f e g n m c p; "%%" is a percent sign.
-std::string formatText(std::string_view fmt, const Value* regs, const std::vector<int>& args, std::size_t first) {
+std::string formatText(std::string_view fmt, const Value* regs, const std::vector<int>& args, std::size_t first,
+                       std::size_t maxLength) {
+    std::string out;
+    // Checked before each piece is built, so a wide padding never builds a
+    // text bigger than the script may hold.
+    auto reserve = [&](std::size_t more) {
+        if (more > maxLength || out.size() > maxLength - more) throw ScriptError("Out of memory", ErrorCode::OutOfMemory);
+    };
     std::size_t count = static_cast<std::size_t>(args[first]);
     auto argAt = [&](std::size_t i, FormatTag& tag) -> Value {
         tag = static_cast<FormatTag>(args[first + 2 + 2 * i]);
         return regs[args[first + 1 + 2 * i]];
     };
-    std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < fmt.size(); ++i) {
         char c = fmt[i];
         if (c != '%') {
+            reserve(1);
             out.push_back(c);
             continue;
         }
         std::size_t start = i;
         if (++i >= fmt.size()) convertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
         if (fmt[i] == '%') {
+            reserve(1);
             out.push_back('%');
             continue;
         }
@@ -262,8 +271,10 @@ std::string formatText(std::string_view fmt, const Value* regs, const std::vecto
         case 'd':
             if (!isInt) bad();
             s = std::to_string(v.i < 0 ? -static_cast<std::uint64_t>(v.i) : static_cast<std::uint64_t>(v.i));
-            if (prec > 0)
-                while (static_cast<int>(s.size()) < prec) s.insert(0, "0");
+            if (static_cast<int>(s.size()) < prec) {
+                reserve(static_cast<std::size_t>(prec) + 1);
+                s.insert(0, static_cast<std::size_t>(prec) - s.size(), '0');
+            }
             if (v.i < 0) s.insert(0, "-");
             break;
         case 'u':
@@ -309,11 +320,11 @@ std::string formatText(std::string_view fmt, const Value* regs, const std::vecto
             break;
         default: bad();
         }
-        if (static_cast<int>(s.size()) < width) {
-            std::string pad(static_cast<std::size_t>(width) - s.size(), ' ');
-            s = left ? s + pad : pad + s;
-        }
+        const std::size_t padding = static_cast<int>(s.size()) < width ? static_cast<std::size_t>(width) - s.size() : 0;
+        reserve(s.size() + padding);
+        if (!left) out.append(padding, ' ');
         out += s;
+        if (left) out.append(padding, ' ');
     }
     return out;
 }

@@ -30,7 +30,9 @@ struct ConversionError : ScriptError {
 };
 
 union Value;
-std::string formatText(std::string_view fmt, const Value* regs, const std::vector<int>& args, std::size_t first);
+// Fails with "Out of memory" before the text would exceed `maxLength` bytes.
+std::string formatText(std::string_view fmt, const Value* regs, const std::vector<int>& args, std::size_t first,
+                       std::size_t maxLength);
 std::string floatToStr(double v);
 bool parseInteger(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& out);
 std::string hexDigits(std::uint64_t v, int digits);

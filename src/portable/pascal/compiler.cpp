@@ -2715,6 +2715,9 @@ private:
         declare(h.name, s, h.at);
     }
     void routine() {
+        // A routine declared inside a routine is compiled by recursion like a
+        // nested expression, so it counts against the same limit.
+        Nest guard(*this);
         Header h = routineHeader();
         Symbol* existing = nullptr;
         {

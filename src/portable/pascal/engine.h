@@ -106,6 +106,12 @@ using IncludeCallback = std::function<std::optional<std::string>(const std::stri
 // Return false when the unit is unknown; the compiler then reports it.
 using UnitCallback = std::function<bool(const std::string& unitName, UnitBuilder& unit)>;
 
+// Depth alone does not bound a compile: each file may include several others.
+// No real script comes near these; a file tree that fans out stops here. A
+// host reads at most kMaxIncludedBytes + 1 bytes of one file.
+inline constexpr std::size_t kMaxIncludedFiles = 256;
+inline constexpr std::size_t kMaxIncludedBytes = 16u << 20;
+
 struct CompileOptions {
     std::string mainFileName = "main";
     IncludeCallback include;  // without it, {$I} reports the file as missing
@@ -192,6 +198,10 @@ public:
     // script declares no such variable.
     bool bindGlobal(const std::string& name, HostObject object);
     void setLineCallback(std::function<void(const SourceLocation&)> callback);
+    // Called every few milliseconds while the script waits in Sleep, so that
+    // a host running the script on its window's thread can keep that window
+    // answering (and take a stop request) meanwhile.
+    void setWaitCallback(std::function<void()> callback);
     void setExternalResolver(ExternalResolver* resolver);
     void setLimits(const RunLimits& limits);
 

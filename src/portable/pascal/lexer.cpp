@@ -108,6 +108,10 @@ void Lexer::directive(const std::string& body, int line, int col) {
     std::optional<std::string> text;
     if (include_) text = include_(files_[file], arg);
     if (!text) error(file, line, col, "Cannot find include file '" + arg + "'");
+    if (++includedFiles_ > kMaxIncludedFiles)
+        error(file, line, col, "Too many include files at '" + arg + "'");
+    includedBytes_ += text->size();
+    if (includedBytes_ > kMaxIncludedBytes) error(file, line, col, "Include files too large at '" + arg + "'");
     // The included file is known by its name joined to the including file's
     // folder, so that messages and nested includes refer to where it is.
     std::string path = arg;

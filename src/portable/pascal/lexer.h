@@ -58,6 +58,8 @@ private:
     IncludeCallback include_;
     std::vector<std::string>& files_;
     std::vector<Message>& messages_;
+    std::size_t includedFiles_ = 0;
+    std::size_t includedBytes_ = 0;
 
     int peekc(std::size_t ahead = 0) const;
     int getc();

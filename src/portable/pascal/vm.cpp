@@ -160,6 +160,7 @@ struct Runtime::State {
     std::vector<NativeFunction> natives;  // by proc index
     std::vector<ExternalCall> externals;  // by proc index, resolved on first call
     std::function<void(const SourceLocation&)> lineCallback;
+    std::function<void()> waitCallback;
     ExternalResolver* resolver = nullptr;
     RunLimits limits;
     std::vector<std::pair<int, HostObject>> bindings;
@@ -256,6 +257,7 @@ bool Runtime::bindGlobal(const std::string& name, HostObject object) {
 void Runtime::setLineCallback(std::function<void(const SourceLocation&)> callback) {
     state_->lineCallback = std::move(callback);
 }
+void Runtime::setWaitCallback(std::function<void()> callback) { state_->waitCallback = std::move(callback); }
 void Runtime::setExternalResolver(ExternalResolver* resolver) { state_->resolver = resolver; }
 void Runtime::setLimits(const RunLimits& limits) { state_->limits = limits; }
 
@@ -1167,7 +1169,7 @@ void Runtime::State::callMember(MemberId id, bool setter, Value& dst, const std:
         else dst.i = self->tag;
         break;
     case MemberId::ExcCreate: self->message = std::string(strOf(arg(1))); break;
-    case MemberId::ExcCreateFmt: self->message = formatText(strOf(arg(1)), R, args, 2); break;
+    case MemberId::ExcCreateFmt: self->message = formatText(strOf(arg(1)), R, args, 2, limits.maxStringLength); break;
     case MemberId::ExcMessage:
         if (setter) self->message = std::string(strOf(arg(1)));
         else retStr(self->message);
@@ -1204,7 +1206,7 @@ void Runtime::State::callBuiltin(Builtin b, Value& dst, const std::vector<int>& 
     case Builtin::IntToHex:
         retStr(hexDigits(static_cast<std::uint64_t>(arg(0).i), static_cast<int>(std::clamp<std::int64_t>(arg(1).i, 0, 64))));
         break;
-    case Builtin::Format: retStr(formatText(strOf(arg(0)), R, args, 1)); break;
+    case Builtin::Format: retStr(formatText(strOf(arg(0)), R, args, 1, limits.maxStringLength)); break;
     case Builtin::FloatToStr: retStr(floatToStr(arg(0).d)); break;
     case Builtin::StrToFloat: {
         std::string s = trimmedText(strOf(arg(0)), true, true);
@@ -1282,8 +1284,10 @@ void Runtime::State::callBuiltin(Builtin b, Value& dst, const std::vector<int>& 
     case Builtin::Sleep: {
         if (!limits.realSleep) break;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(arg(0).i, 0));
-        // sleep in slices so that a stop request ends the wait
+        // sleep in slices so that a stop request ends the wait, and the host
+        // (whose window may be waiting on this thread) gets each slice's end
         while (std::chrono::steady_clock::now() < until) {
+            if (waitCallback) waitCallback();
             if (stop->load(std::memory_order_relaxed)) limitReached();
             auto left = until - std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));

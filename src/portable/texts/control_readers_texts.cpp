@@ -19,6 +19,8 @@ constexpr TranslationEntry kEntries[] = {
     {"strPROPERTY",      "Property",                                     "Property"},
     {"strVALUE",         "Value",                                        "Value"},
     {"strNO_TEXT",       "(kein Text)",                                  "(no text)"},
+    {"strREAD_CUT_SHORT", "Auslesen vorzeitig beendet: nur der Anfang wird angezeigt.",
+                         "Read cut short: only the beginning is shown."},
     // German only.
     {"strHANDLE_NOT_FOUND", "Handle nicht gefunden...",                  "Handle nicht gefunden..."},
     {"strRTF_ERROR",     "Fehler beim Auslesen des Rtf-Textes.",         "Fehler beim Auslesen des Rtf-Textes."},

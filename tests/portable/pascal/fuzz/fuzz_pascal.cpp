@@ -4,14 +4,17 @@
 #include "engine.h"
 #include "host_unit.h"
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void compileAndRun(const std::string& source) {
     using namespace quilbo::pascal;
-    if (size > 64 * 1024) return 0;
-    std::string source(reinterpret_cast<const char*>(data), size);
     CompileOptions options;
     options.include = [](const std::string&, const std::string& name) -> std::optional<std::string> {
         if (name == "lib.inc") return std::string("function Twice(x: Integer): Integer; begin Result := 2 * x; end;");
@@ -25,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     CompileResult compiled = compile(source, options);
     for (auto& m : compiled.messages) (void)m.format();
-    if (!compiled.ok()) return 0;
+    if (!compiled.ok()) return;
 
     Runtime runtime(compiled.program);
     RunLimits limits;
@@ -75,5 +78,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runtime.setExternalResolver(&resolver);
     RunResult r = runtime.run();
     if (r.status == RunStatus::Error) (void)r.error.format();
+}
+
+void* compileAndRunOnThread(void* source) {
+    compileAndRun(*static_cast<const std::string*>(source));
+    return nullptr;
+}
+
+}  // namespace
+
+// Each input runs on a thread with the 1 MB of stack a Windows thread gets by
+// default, so that input nesting deep enough to overflow it is found here.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 64 * 1024) return 0;
+    std::string source(reinterpret_cast<const char*>(data), size);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1u << 20);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, compileAndRunOnThread, &source) != 0) std::abort();
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
     return 0;
 }

@@ -1,0 +1,158 @@
+// The control readers against controls that answer absurd counts, endless
+// trees, texts without end, and a ten-million-row owner-data list view: each
+// read ends within its budget, keeps what it read, says it was cut short, and
+// the reading process stays small.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/window_system.h"
+#include "readers/control_readers.h"
+#include "support/fixture_process.h"
+
+namespace quilbo::readers {
+namespace {
+
+// The bound every read must keep under Wine, and the memory it may leave us at.
+constexpr auto kReadBound = std::chrono::seconds(20);
+constexpr SIZE_T kMemoryBound = 200u << 20;
+
+class HostileControls : public test::SharedFixtureTest<HostileControls> {
+ public:
+  static const wchar_t* FixtureArguments() { return L"--rows 10 --hostile 1"; }
+};
+
+SIZE_T PeakMemory() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  EXPECT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+  return std::max(counters.PeakWorkingSetSize, counters.PeakPagefileUsage);
+}
+
+struct HostileCase {
+  const char* window;
+  ReadAs as;
+  // A cell cut to the controls' own 1023 characters is no cut-short read.
+  bool cutShort;
+  // What the part read before the limit holds.
+  size_t minimumItems;
+  std::string firstText;
+};
+
+size_t ItemsOf(const ControlContent& content) {
+  if (content.Page == ContentPage::List) return content.List.Rows.size();
+  if (content.Page == ContentPage::Tree) {
+    size_t nodes = 0;
+    std::vector<const TreeContentNode*> pending;
+    for (const TreeContentNode& root : content.Tree.Roots) pending.push_back(&root);
+    while (!pending.empty()) {
+      const TreeContentNode* node = pending.back();
+      pending.pop_back();
+      ++nodes;
+      for (const TreeContentNode& child : node->Children) pending.push_back(&child);
+    }
+    return nodes;
+  }
+  return content.Lines.size();
+}
+
+std::string FirstText(const ControlContent& content) {
+  if (content.Page == ContentPage::List)
+    return content.List.Rows.empty() || content.List.Rows[0].empty() ? "" : content.List.Rows[0][0];
+  if (content.Page == ContentPage::Tree)
+    return content.Tree.Roots.empty() ? "" : content.Tree.Roots[0].Text;
+  return content.Lines.empty() ? "" : std::string(content.Lines[0].begin(), content.Lines[0].end());
+}
+
+TEST_F(HostileControls, EveryReadEndsCutShortWithWhatItRead) {
+  const HostileCase cases[] = {
+      // The first entry claims 50 million characters: kept empty, the others read.
+      // How far a read gets in its time depends on the machine: at least a
+      // few items beyond the first, whatever the limit that ended it.
+      {"endless_listbox", ReadAs::ListBox, true, 3, ""},
+      {"yes_columns", ReadAs::ListView, true, 0, ""},
+      {"endless_statusbar", ReadAs::StatusBar, true, 3, ""},
+      {"endless_tree_depth", ReadAs::TreeView, true, 3, ""},
+      {"looping_tree", ReadAs::TreeView, true, 5, ""},
+      {"unterminated_tree", ReadAs::TreeView, false, 1, std::string(kCellTextMax - 1, 'A')},
+      {"huge_text", ReadAs::Text, true, 1, std::string(1000, 'x')},
+      {"owner_data_listview", ReadAs::ListView, true, 3, "row 0"},
+  };
+  ReadLimits limits;
+  limits.TimeBudgetMs = 5000;
+  limits.MaxTextChars = 1u << 20;
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.window);
+    const auto start = std::chrono::steady_clock::now();
+    const ControlContent content = ReadControl(W(c.window), c.as, L"", limits);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kReadBound);
+    EXPECT_EQ(content.Truncated, c.cutShort);
+    EXPECT_GE(ItemsOf(content), c.minimumItems);
+    EXPECT_EQ(FirstText(content).substr(0, c.firstText.size()), c.firstText);
+  }
+  EXPECT_LT(PeakMemory(), kMemoryBound);
+}
+
+TEST_F(HostileControls, ColumnsAndRowsOfARealListStopAtTheirLimits) {
+  ReadLimits limits;
+  limits.MaxItems = 1234;
+  limits.MaxColumns = 7;
+  const ControlContent rows = ReadControl(W("owner_data_listview"), ReadAs::ListView, L"", limits);
+  EXPECT_TRUE(rows.Truncated);
+  ASSERT_EQ(rows.List.Rows.size(), 1234u);
+  EXPECT_EQ(rows.List.Rows.back(), (std::vector<std::string>{"row 1233"}));
+  EXPECT_EQ(rows.Count, 10'000'000);
+
+  const ControlContent columns = ReadControl(W("yes_columns"), ReadAs::ListView, L"", limits);
+  EXPECT_TRUE(columns.Truncated);
+  EXPECT_EQ(columns.List.Columns.size(), 7u);
+  EXPECT_EQ(columns.List.Rows.size(), 3u);
+}
+
+TEST_F(HostileControls, AnEndlessTreeStopsAtTheDepthLimitWithItsPathKept) {
+  ReadLimits limits;
+  limits.MaxTreeDepth = 40;
+  const ControlContent tree = ReadControl(W("endless_tree_depth"), ReadAs::TreeView, L"", limits);
+  EXPECT_TRUE(tree.Truncated);
+  size_t depth = 0;
+  for (const std::vector<TreeContentNode>* level = &tree.Tree.Roots; !level->empty();
+       level = &level->front().Children) {
+    EXPECT_EQ(level->size(), 1u);
+    ++depth;
+  }
+  EXPECT_EQ(depth, 40u);
+}
+
+TEST_F(HostileControls, AnOrdinaryControlIsNotMarkedCutShort) {
+  const ControlContent content = ReadControl(W("listview_report"), ReadAs::ListView, L"");
+  EXPECT_FALSE(content.Truncated);
+  EXPECT_FALSE(content.List.Rows.empty());
+}
+
+TEST_F(HostileControls, CommandLineSaysSoAndTakesAnItemLimit) {
+  const std::wstring handle = std::to_wstring(HandleValue(W("owner_data_listview")));
+  test::RunResult limited =
+      test::RunProgram(test::CliExe(), L"read " + handle + L" --max-items 25 --json", 60000);
+  ASSERT_EQ(limited.exitCode, 0u) << limited.err;
+  nlohmann::json out = nlohmann::json::parse(limited.out);
+  EXPECT_EQ(out["truncated"], true);
+  EXPECT_EQ(out["rows"].size(), 25u);
+  EXPECT_FALSE(limited.err.empty());
+
+  test::RunResult whole = test::RunProgram(
+      test::CliExe(), L"read " + std::to_wstring(HandleValue(W("listview_report"))) + L" --json");
+  ASSERT_EQ(whole.exitCode, 0u) << whole.err;
+  EXPECT_EQ(nlohmann::json::parse(whole.out)["truncated"], false);
+  EXPECT_EQ(whole.err, "");
+
+  test::RunResult bad = test::RunProgram(test::CliExe(), L"read " + handle + L" --max-items 0");
+  EXPECT_EQ(bad.exitCode, 1u);
+}
+
+}  // namespace
+}  // namespace quilbo::readers
