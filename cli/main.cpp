@@ -7,6 +7,7 @@
 
 #include "cli/action_commands.h"
 #include "cli/commands.h"
+#include "cli/facts_commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -24,7 +25,8 @@ constexpr char kUsage[] =
     "                   does not close within a second\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
-    "  inspect HANDLE   the object inspector's values for a window\n"
+    "  inspect HANDLE   the object inspector's values for a window; --all: also its\n"
+    "                   styles, class and process\n"
     "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
@@ -35,6 +37,8 @@ constexpr char kUsage[] =
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
     "  settext HANDLE TEXT  sets a window's text\n"
+    "  style HANDLE (+|-)NAME...  sets or clears style flags by name (WS_DISABLED,\n"
+    "                   BS_AUTOCHECKBOX, WS_EX_TOPMOST, LVS_EX_GRIDLINES, ...)\n"
     "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
     "                   --columns: a header line and class, text, handle columns;\n"
@@ -84,6 +88,7 @@ int wmain(int argc, wchar_t** argv) {
         {"read", &Read},
         {"run", &RunScript},
         {"settext", &SetText},
+        {"style", &Style},
         {"sysinfo", &SystemInfo},
         {"tree", &Tree},
         {"version", &Version},
