@@ -28,7 +28,8 @@ bool ParseHandle(const std::string& text, unsigned long& value) {
     digits.erase(0, 2);
     base = 16;
   }
-  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF"
+                                                            : "0123456789") != std::string::npos)
     return false;
   errno = 0;
   unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, base);
@@ -57,10 +58,14 @@ HWND TargetWindow(const std::string& arg, const char* usage, int& exitCode) {
 std::string OneLine(std::string_view value) {
   std::string line;
   for (char c : value) {
-    if (c == '\r') line += "\\r";
-    else if (c == '\n') line += "\\n";
-    else if (c == '\t') line += "\\t";
-    else line += c;
+    if (c == '\r')
+      line += "\\r";
+    else if (c == '\n')
+      line += "\\n";
+    else if (c == '\t')
+      line += "\\t";
+    else
+      line += c;
   }
   return line;
 }

@@ -28,11 +28,13 @@ Json StylesJson(const StyleFacts& facts) {
   o["exRemainder"] = styles::Decode(styles::ExtendedStyles(), facts.exStyle).remainder;
   const styles::StyleTable* control = styles::ControlStylesFor(facts.className);
   o["classFlags"] = control ? Names(styles::Decode(*control, facts.style)) : Json::array();
-  o["classRemainder"] = control ? styles::Decode(*control, facts.style).remainder : facts.style & 0xFFFF;
+  o["classRemainder"] =
+      control ? styles::Decode(*control, facts.style).remainder : facts.style & 0xFFFF;
   if (const styles::StyleTable* extended = styles::ControlExtendedStylesFor(facts.className)) {
     o["controlExStyle"] = OrNull(facts.controlExStyle);
-    o["controlExFlags"] = facts.controlExStyle ? Names(styles::Decode(*extended, *facts.controlExStyle))
-                                               : Json::array();
+    o["controlExFlags"] = facts.controlExStyle
+                              ? Names(styles::Decode(*extended, *facts.controlExStyle))
+                              : Json::array();
   }
   return o;
 }

@@ -3,7 +3,9 @@
 #include <psapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
 

@@ -19,8 +19,7 @@ UINT CheckState(bool checked) { return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1); }
 bool FactPage::Create(HWND parent, int id, bool checkBoxes) {
   list_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                            0, 0, 0, 0, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                             ::GetModuleHandleW(nullptr), nullptr);
   if (!list_) return false;
   DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP |
@@ -72,7 +71,8 @@ void FactPage::SetRows(std::vector<FactRow> rows) {
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);
     item.pszText = name.data();
-    int index = static_cast<int>(::SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    int index = static_cast<int>(
+        ::SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     item.iSubItem = 1;
     item.pszText = value.data();
     ::SendMessageW(list_, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
@@ -90,7 +90,8 @@ void FactPage::SetRows(std::vector<FactRow> rows) {
     }
     // Scrolled by rows: the last row first, then the old top row into view.
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, rows_.size() - 1, FALSE);
-    ::SendMessageW(list_, LVM_ENSUREVISIBLE, std::min<int>(top, static_cast<int>(rows_.size()) - 1), FALSE);
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, std::min<int>(top, static_cast<int>(rows_.size()) - 1),
+                   FALSE);
   }
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list_, nullptr, TRUE);

@@ -78,7 +78,8 @@ TEST_F(CliFacts, StyleSetsAndClearsFlagsByNameAndPrintsTheNewStyle) {
   EXPECT_NE(run.out.find("WS_DISABLED"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[BS_AUTOCHECKBOX]"), std::string::npos) << run.out;
 
-  auto back = RunProgram(test::CliExe(), L"style " + WH(button) + L" -WS_DISABLED -BS_AUTOCHECKBOX --json");
+  auto back =
+      RunProgram(test::CliExe(), L"style " + WH(button) + L" -WS_DISABLED -BS_AUTOCHECKBOX --json");
   ASSERT_EQ(back.exitCode, 0u) << back.err;
   EXPECT_TRUE(::IsWindowEnabled(button));
   auto j = nlohmann::json::parse(back.out);

@@ -67,9 +67,11 @@ TEST_F(WindowFacts, TheClassOfAnotherProcessIsWhatItsFixtureRegistered) {
   EXPECT_EQ(property->value, fixture::kFactsPropertyValue);
   EXPECT_FALSE(facts.propertiesCut);
   // Where the system gives these across processes they are the fixture's.
-  if (facts.menuName) EXPECT_EQ(*facts.menuName, "FACTS_MENU");
-  if (facts.background) EXPECT_EQ(*facts.background, uint64_t{COLOR_INFOBK + 1});
-  if (facts.cursor) EXPECT_EQ(facts.cursorName, "IDC_CROSS");
+  EXPECT_EQ(facts.menuName.value_or("FACTS_MENU"), "FACTS_MENU");
+  EXPECT_EQ(facts.background.value_or(COLOR_INFOBK + 1), uint64_t{COLOR_INFOBK + 1});
+  if (facts.cursor) {
+    EXPECT_EQ(facts.cursorName, "IDC_CROSS");
+  }
 
   ClassFacts button = ReadClassFacts(W("facts_button"));
   EXPECT_EQ(styles::ClassKindOf(button.className, button.style), styles::ClassKind::System);
@@ -169,8 +171,7 @@ TEST_F(WindowFacts, AHungWindowsToggleCostsOneTimeOutAndChangesNothing) {
 
 TEST_F(WindowFacts, TheProcessIsWhatTheFixtureKnowsOfItself) {
   HWND window = W("facts");
-  win::UniqueHandle process(
-      ::OpenProcess(PROCESS_SET_INFORMATION, FALSE, fixture_->ProcessId()));
+  win::UniqueHandle process(::OpenProcess(PROCESS_SET_INFORMATION, FALSE, fixture_->ProcessId()));
   ASSERT_TRUE(process);
   ASSERT_TRUE(::SetPriorityClass(process.get(), BELOW_NORMAL_PRIORITY_CLASS));
 
@@ -200,28 +201,25 @@ TEST_F(WindowFacts, TheProcessIsWhatTheFixtureKnowsOfItself) {
   ASSERT_TRUE(::SetPriorityClass(process.get(), NORMAL_PRIORITY_CLASS));
 }
 
-TEST(ProcessFactsOfAnEndedProcess, EveryRowSaysItIsNotReadable) {
-  // The fixture without a pipe on stdin ends at once; its ID then names no process.
-  DWORD processId = 0;
-  {
-    win::UniqueHandle ended =
-        test::StartProgram(test::BinDir() + L"\\fixture_app.exe", L"--rows x", &processId);
-    ASSERT_TRUE(ended);
-    ASSERT_EQ(::WaitForSingleObject(ended.get(), 10000), WAIT_OBJECT_0);
+TEST(ProcessFactsOfAProcessThatCannotBeOpened, EveryRowSaysItIsNotReadable) {
+  // The idle process is never opened; no process has the highest ID.
+  for (uint32_t processId : {0u, 0x7FFFFFF8u}) {
+    SCOPED_TRACE(processId);
+    ProcessFacts facts = ReadProcessFactsById(processId);
+    EXPECT_FALSE(facts.openError.empty());
+    EXPECT_FALSE(facts.path);
+    EXPECT_FALSE(facts.commandLine);
+    EXPECT_FALSE(facts.priorityClass);
+    auto rows = ProcessRows(facts, Language::English);
+    auto row = [&rows](const std::string& name) {
+      auto found =
+          std::find_if(rows.begin(), rows.end(), [&](const FactRow& r) { return r.name == name; });
+      return found == rows.end() ? std::string("(missing)") : found->value;
+    };
+    EXPECT_EQ(row("Process cannot be opened"), facts.openError);
+    for (const char* name : {"Process Path", "Command line", "User", "Priority class", "Handles"})
+      EXPECT_EQ(row(name), "not readable") << name;
   }
-  ProcessFacts facts = ReadProcessFactsById(processId);
-  EXPECT_FALSE(facts.openError.empty());
-  EXPECT_FALSE(facts.path);
-  EXPECT_FALSE(facts.commandLine);
-  EXPECT_FALSE(facts.priorityClass);
-  auto rows = ProcessRows(facts, Language::English);
-  auto row = [&rows](const std::string& name) {
-    auto found = std::find_if(rows.begin(), rows.end(), [&](const FactRow& r) { return r.name == name; });
-    return found == rows.end() ? std::string("(missing)") : found->value;
-  };
-  EXPECT_EQ(row("Process cannot be opened"), facts.openError);
-  EXPECT_EQ(row("Command line"), "not readable");
-  EXPECT_EQ(row("Priority class"), "not readable");
 }
 
 }  // namespace
