@@ -56,12 +56,9 @@ bool ListByPsapi(ProcessTable& table, bool fullPaths) {
   if (!::EnumProcesses(ids, sizeof ids, &bytes)) return false;
   for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
     std::wstring text;
-    if (ids[i] == 0)
-      text = kSystemIdleProcess;
-    else if (ids[i] == 2 && IsWinNT4())
-      text = kSystemProcess;
-    else
-      text = GetProcessImagePath(ids[i], fullPaths);
+    if (ids[i] == 0) text = kSystemIdleProcess;
+    else if (ids[i] == 2 && IsWinNT4()) text = kSystemProcess;
+    else text = GetProcessImagePath(ids[i], fullPaths);
     if (!text.empty()) table.push_back({std::move(text), ids[i]});
   }
   return true;

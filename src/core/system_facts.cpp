@@ -20,7 +20,7 @@ OsVersion ReadOsVersion() {
   if (!rtlGetVersion || rtlGetVersion(&info) != 0) return v;
   v.platform = info.dwPlatformId == VER_PLATFORM_WIN32_NT        ? OsPlatform::WinNT
                : info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? OsPlatform::Win9x
-                                                                 : OsPlatform::Other;
+                                                                  : OsPlatform::Other;
   v.major = info.dwMajorVersion;
   v.minor = info.dwMinorVersion;
   v.build = info.dwBuildNumber;
