@@ -103,15 +103,25 @@ int FactPage::SelectedRow() const {
       ::SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-int FactPage::ToggledRow(const NMHDR* header) const {
+int FactPage::ToggledRow(const NMHDR* header) {
   if (filling_ || header->hwndFrom != list_ || header->code != LVN_ITEMCHANGED) return -1;
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
   if (!(change->uChanged & LVIF_STATE)) return -1;
   UINT before = change->uOldState & LVIS_STATEIMAGEMASK;
   UINT after = change->uNewState & LVIS_STATEIMAGEMASK;
-  if (before == after || before == 0 || after == 0) return -1;
-  if (change->iItem < 0 || change->iItem >= static_cast<int>(rows_.size())) return -1;
-  return rows_[change->iItem].flag ? change->iItem : -1;
+  if (before == after || change->iItem < 0 || change->iItem >= static_cast<int>(rows_.size()))
+    return -1;
+  if (!rows_[change->iItem].flag) {
+    // A click on the empty box place of a row without a flag gives it none.
+    filling_ = true;
+    LVITEMW state{};
+    state.stateMask = LVIS_STATEIMAGEMASK;
+    state.state = INDEXTOSTATEIMAGEMASK(0);
+    ::SendMessageW(list_, LVM_SETITEMSTATE, change->iItem, reinterpret_cast<LPARAM>(&state));
+    filling_ = false;
+    return -1;
+  }
+  return before != 0 && after != 0 ? change->iItem : -1;
 }
 
 bool FactPage::IsCtrlC(const NMHDR* header) const {

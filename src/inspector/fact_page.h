@@ -24,8 +24,9 @@ class FactPage {
   void FitValueColumn(int minimum);
 
   int SelectedRow() const;
-  // The row whose check box the user turned, from the list's LVN_ITEMCHANGED; -1 otherwise.
-  int ToggledRow(const NMHDR* header) const;
+  // The row whose check box the user turned, from the list's LVN_ITEMCHANGED;
+  // -1 otherwise (a row without a flag keeps having no box).
+  int ToggledRow(const NMHDR* header);
   bool IsCtrlC(const NMHDR* header) const;
 
   std::wstring RowText(int row) const;

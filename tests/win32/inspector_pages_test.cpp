@@ -131,9 +131,17 @@ TEST_F(InspectorPages, AStyleCheckBoxChangesTheWindowAndThePageReadsItBack) {
   EXPECT_FALSE(Checked(TfrmOI::kStylesPage, disabled));
   EXPECT_TRUE(Checked(TfrmOI::kStylesPage, RowNamed(TfrmOI::kStylesPage, L"BS_PUSHBUTTON")));
   // Rows that are no flag have no check box.
-  EXPECT_EQ(::SendMessageW(PageList(TfrmOI::kStylesPage), LVM_GETITEMSTATE,
-                           RowNamed(TfrmOI::kStylesPage, L"Style"), LVIS_STATEIMAGEMASK),
-            0);
+  const int styleRow = RowNamed(TfrmOI::kStylesPage, L"Style");
+  auto stateImage = [this, styleRow] {
+    return ::SendMessageW(PageList(TfrmOI::kStylesPage), LVM_GETITEMSTATE, styleRow,
+                          LVIS_STATEIMAGEMASK);
+  };
+  EXPECT_EQ(stateImage(), 0);
+  // A click where its box would be gives it none and changes nothing.
+  const LONG before = ::GetWindowLongW(button, GWL_STYLE);
+  ClickCheckBox(TfrmOI::kStylesPage, styleRow);
+  EXPECT_EQ(stateImage(), 0);
+  EXPECT_EQ(::GetWindowLongW(button, GWL_STYLE), before);
 
   ClickCheckBox(TfrmOI::kStylesPage, disabled);
   EXPECT_FALSE(::IsWindowEnabled(button));
