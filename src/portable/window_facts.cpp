@@ -51,7 +51,6 @@ class RowWriter {
   }
 
   std::vector<FactRow> Take() { return std::move(rows_); }
-  Language language() const { return language_; }
 
  private:
   Language language_;
