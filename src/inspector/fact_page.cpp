@@ -10,8 +10,6 @@ namespace quilbo {
 
 namespace {
 
-constexpr int kNameColumnWidth = 130;
-
 UINT CheckState(bool checked) { return INDEXTOSTATEIMAGEMASK(checked ? 2 : 1); }
 
 }  // namespace
@@ -28,7 +26,7 @@ bool FactPage::Create(HWND parent, int id, bool checkBoxes) {
   for (int column = 0; column < 2; ++column) {
     LVCOLUMNW col{};
     col.mask = LVCF_WIDTH | LVCF_SUBITEM;
-    col.cx = column == 0 ? kNameColumnWidth : 100;
+    col.cx = 100;  // the owner sizes both columns
     col.iSubItem = column;
     ::SendMessageW(list_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
   }

@@ -43,6 +43,7 @@ constexpr UINT kMsgRefreshFactPage = WM_APP + 1;
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 315;
 constexpr int kNameColumnWidth = 100;
+constexpr int kFactNameColumnWidth = 130;  // the fact pages' names are longer
 constexpr int kStripWidth = 15;
 constexpr int kRowHeight = 16;
 constexpr int kPanelHeight = 26;
@@ -241,7 +242,10 @@ void TfrmOI::ApplyDpi() {
   win::UniqueFont verticalFont = CreateArial(dpi_, true);
   for (HWND child : {pages_, List_, chkSticky_, spSkinComboBox1_})
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  for (FactPage& page : factPages_) page.SetFont(font.get());
+  for (FactPage& page : factPages_) {
+    page.SetFont(font.get());
+    ::SendMessageW(page.hwnd(), LVM_SETCOLUMNWIDTH, 0, Scale(kFactNameColumnWidth));
+  }
   spSkinEdit1_.SetFont(font.get());
   font_ = std::move(font);
   verticalFont_ = std::move(verticalFont);
