@@ -49,9 +49,13 @@ TEST_F(CliFacts, InspectAllGivesTheStylesClassAndProcessTheFixtureKnows) {
   EXPECT_EQ(cls["classExtraBytes"], 16);
   EXPECT_EQ(cls["windowExtraBytes"], 24);
   EXPECT_EQ(cls["instanceModule"], win::Narrow(fixture_->ExePath()));
-  ASSERT_EQ(cls["properties"].size(), 1u);
-  EXPECT_EQ(cls["properties"][0]["name"], "QuilboFact");
-  EXPECT_EQ(cls["properties"][0]["value"], 0x1234);
+  // The system may add properties of its own beside the fixture's one.
+  const auto& properties = cls["properties"];
+  auto property = std::find_if(properties.begin(), properties.end(),
+                               [](const nlohmann::json& p) { return p["name"] == "QuilboFact"; });
+  ASSERT_NE(property, properties.end()) << properties.dump();
+  EXPECT_EQ((*property)["value"], 0x1234);
+  EXPECT_EQ(cls["propertiesCut"], false);
   const auto& process = j["process"];
   EXPECT_EQ(process["processId"], fixture_->ProcessId());
   EXPECT_EQ(process["path"], win::Narrow(fixture_->ExePath()));
