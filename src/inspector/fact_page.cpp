@@ -48,6 +48,7 @@ void FactPage::SetFont(HFONT font) {
 }
 
 void FactPage::FitValueColumn(int minimum) {
+  minimumValueWidth_ = minimum;
   RECT client{};
   ::GetClientRect(list_, &client);
   int nameWidth = static_cast<int>(::SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0));
@@ -91,6 +92,8 @@ void FactPage::SetRows(std::vector<FactRow> rows) {
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, std::min<int>(top, static_cast<int>(rows_.size()) - 1),
                    FALSE);
   }
+  // The rows may have brought a vertical scroll bar that narrows the list.
+  FitValueColumn(minimumValueWidth_);
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list_, nullptr, TRUE);
   filling_ = false;

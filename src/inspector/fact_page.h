@@ -21,6 +21,7 @@ class FactPage {
   const std::vector<FactRow>& rows() const { return rows_; }
   void SetColumnTexts(const std::wstring& name, const std::wstring& value);
   void SetFont(HFONT font);
+  // The value column fills what the name column leaves, but keeps `minimum`.
   void FitValueColumn(int minimum);
 
   int SelectedRow() const;
@@ -36,6 +37,7 @@ class FactPage {
   HWND list_ = nullptr;  // dies with its parent
   std::vector<FactRow> rows_;
   bool filling_ = false;
+  int minimumValueWidth_ = 20;
 };
 
 }  // namespace quilbo
