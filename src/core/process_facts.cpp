@@ -141,14 +141,17 @@ struct VersionStrings {
   Fact<std::string> description, company, productVersion;
 };
 
+// A file without version information (or without one of the texts) has
+// none: empty, not unreadable.
 VersionStrings VersionStringsOf(const std::string& path) {
-  VersionStrings strings;
+  VersionStrings strings{std::string(), std::string(), std::string()};
   std::wstring file = win::Widen(path);
   DWORD ignored = 0;
   DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
-  if (size == 0 || size > kMaxVersionInfoBytes) return strings;
+  if (size == 0) return strings;
+  if (size > kMaxVersionInfoBytes) return {};
   std::vector<BYTE> data(size);
-  if (!::GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return strings;
+  if (!::GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return {};
   struct Translation {
     WORD language, codePage;
   };
@@ -171,7 +174,7 @@ VersionStrings VersionStringsOf(const std::string& path) {
       if (::VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&text), &length) && text)
         return Narrowed(text, wcsnlen(text, length));
     }
-    return std::nullopt;
+    return std::string();
   };
   strings.description = value(L"FileDescription");
   strings.company = value(L"CompanyName");
