@@ -275,45 +275,47 @@ constexpr StyleFlag kTab[] = {
     Flag("TCS_FOCUSNEVER", 0x8000),
 };
 
-// The styles every bar of the common controls shares (CCS_*), below each bar's own.
+// The styles every bar of the common controls shares (CCS_*), after each bar's own.
 constexpr uint32_t kBarPlace = 0x0003;
-#define QUILBO_COMMON_BAR_STYLES                                          \
-  Field("CCS_TOP", 0x1, kBarPlace), Field("CCS_NOMOVEY", 0x2, kBarPlace), \
-      Field("CCS_BOTTOM", 0x3, kBarPlace), Flag("CCS_NORESIZE", 0x0004),  \
-      Flag("CCS_NOPARENTALIGN", 0x0008), Flag("CCS_ADJUSTABLE", 0x0020),  \
-      Flag("CCS_NODIVIDER", 0x0040), Flag("CCS_VERT", 0x0080)
+constexpr StyleFlag kCommonBar[] = {
+    Field("CCS_TOP", 0x1, kBarPlace),    Field("CCS_NOMOVEY", 0x2, kBarPlace),
+    Field("CCS_BOTTOM", 0x3, kBarPlace), Flag("CCS_NORESIZE", 0x0004),
+    Flag("CCS_NOPARENTALIGN", 0x0008),   Flag("CCS_ADJUSTABLE", 0x0020),
+    Flag("CCS_NODIVIDER", 0x0040),       Flag("CCS_VERT", 0x0080),
+};
 
-constexpr StyleFlag kStatusBar[] = {
+// A bar's own styles followed by the ones all bars share.
+template <size_t Own, size_t Common>
+constexpr std::array<StyleFlag, Own + Common> WithCommonBar(const StyleFlag (&own)[Own],
+                                                            const StyleFlag (&common)[Common]) {
+  std::array<StyleFlag, Own + Common> joined{};
+  for (size_t i = 0; i < Own; ++i) joined[i] = own[i];
+  for (size_t i = 0; i < Common; ++i) joined[Own + i] = common[i];
+  return joined;
+}
+
+constexpr StyleFlag kStatusBarOwn[] = {
     Flag("SBARS_SIZEGRIP", 0x0100),
     Flag("SBARS_TOOLTIPS", 0x0800),
-    QUILBO_COMMON_BAR_STYLES,
 };
 
-constexpr StyleFlag kToolBar[] = {
-    Flag("TBSTYLE_TOOLTIPS", 0x0100),
-    Flag("TBSTYLE_WRAPABLE", 0x0200),
-    Flag("TBSTYLE_ALTDRAG", 0x0400),
-    Flag("TBSTYLE_FLAT", 0x0800),
-    Flag("TBSTYLE_LIST", 0x1000),
-    Flag("TBSTYLE_CUSTOMERASE", 0x2000),
-    Flag("TBSTYLE_REGISTERDROP", 0x4000),
-    Flag("TBSTYLE_TRANSPARENT", 0x8000),
-    QUILBO_COMMON_BAR_STYLES,
+constexpr StyleFlag kToolBarOwn[] = {
+    Flag("TBSTYLE_TOOLTIPS", 0x0100),     Flag("TBSTYLE_WRAPABLE", 0x0200),
+    Flag("TBSTYLE_ALTDRAG", 0x0400),      Flag("TBSTYLE_FLAT", 0x0800),
+    Flag("TBSTYLE_LIST", 0x1000),         Flag("TBSTYLE_CUSTOMERASE", 0x2000),
+    Flag("TBSTYLE_REGISTERDROP", 0x4000), Flag("TBSTYLE_TRANSPARENT", 0x8000),
 };
 
-constexpr StyleFlag kReBar[] = {
-    Flag("RBS_TOOLTIPS", 0x0100),
-    Flag("RBS_VARHEIGHT", 0x0200),
-    Flag("RBS_BANDBORDERS", 0x0400),
-    Flag("RBS_FIXEDORDER", 0x0800),
-    Flag("RBS_REGISTERDROP", 0x1000),
-    Flag("RBS_AUTOSIZE", 0x2000),
-    Flag("RBS_VERTICALGRIPPER", 0x4000),
-    Flag("RBS_DBLCLKTOGGLE", 0x8000),
-    QUILBO_COMMON_BAR_STYLES,
+constexpr StyleFlag kReBarOwn[] = {
+    Flag("RBS_TOOLTIPS", 0x0100),        Flag("RBS_VARHEIGHT", 0x0200),
+    Flag("RBS_BANDBORDERS", 0x0400),     Flag("RBS_FIXEDORDER", 0x0800),
+    Flag("RBS_REGISTERDROP", 0x1000),    Flag("RBS_AUTOSIZE", 0x2000),
+    Flag("RBS_VERTICALGRIPPER", 0x4000), Flag("RBS_DBLCLKTOGGLE", 0x8000),
 };
 
-#undef QUILBO_COMMON_BAR_STYLES
+constexpr auto kStatusBar = WithCommonBar(kStatusBarOwn, kCommonBar);
+constexpr auto kToolBar = WithCommonBar(kToolBarOwn, kCommonBar);
+constexpr auto kReBar = WithCommonBar(kReBarOwn, kCommonBar);
 
 constexpr StyleFlag kDialog[] = {
     Flag("DS_ABSALIGN", 0x0001),      Flag("DS_SYSMODAL", 0x0002),     Flag("DS_3DLOOK", 0x0004),
