@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "cli/facts_commands.h"
 #include "cli/output.h"
 #include "core/system_facts.h"
 #include "core/window_system.h"
@@ -26,7 +28,8 @@ bool ParseHandle(const std::string& text, unsigned long& value) {
     digits.erase(0, 2);
     base = 16;
   }
-  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF"
+                                                            : "0123456789") != std::string::npos)
     return false;
   errno = 0;
   unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, base);
@@ -35,17 +38,48 @@ bool ParseHandle(const std::string& text, unsigned long& value) {
   return true;
 }
 
-int Inspect(const Arguments& args, bool json) {
+// The window a command acts on, or null after the message that says why.
+HWND TargetWindow(const std::string& arg, const char* usage, int& exitCode) {
   unsigned long value = 0;
-  if (args.size() != 1 || !ParseHandle(args[0], value)) {
-    Err("usage: quilbo-cli inspect HANDLE [--json]\n");
-    return 1;
+  if (!ParseHandle(arg, value)) {
+    Err(usage);
+    exitCode = 1;
+    return nullptr;
   }
   HWND hwnd = HandleFromValue(static_cast<uint32_t>(value));
   if (!::IsWindow(hwnd)) {
-    Err("quilbo-cli: " + args[0] + " is no window\n");
-    return 2;
+    Err("quilbo-cli: " + arg + " is no window\n");
+    exitCode = 2;
+    return nullptr;
   }
+  return hwnd;
+}
+
+std::string OneLine(std::string_view value) {
+  std::string line;
+  for (char c : value) {
+    if (c == '\r')
+      line += "\\r";
+    else if (c == '\n')
+      line += "\\n";
+    else if (c == '\t')
+      line += "\\t";
+    else
+      line += c;
+  }
+  return line;
+}
+
+int Inspect(const Arguments& args, bool json) {
+  const bool all = std::find(args.begin(), args.end(), "--all") != args.end();
+  const char* usage = "usage: quilbo-cli inspect HANDLE [--all] [--json]\n";
+  if (args.size() != (all ? 2u : 1u) || args[0] == "--all") {
+    Err(usage);
+    return 1;
+  }
+  int exitCode = 0;
+  HWND hwnd = TargetWindow(args[0], usage, exitCode);
+  if (!hwnd) return exitCode;
   InspectorValues v = ReadInspectorValues(hwnd);
   if (json) {
     nlohmann::ordered_json o;
@@ -63,6 +97,7 @@ int Inspect(const Arguments& args, bool json) {
     o["processPath"] = win::Narrow(v.ProcessPath);
     o["processId"] = v.ProcessID;
     o["threadId"] = v.ThreadID;
+    if (all) AddFactsJson(hwnd, o);
     Out(o.dump(2) + "\n");
     return 0;
   }
@@ -72,14 +107,7 @@ int Inspect(const Arguments& args, bool json) {
   auto row = [&text](const char* name, const std::string& value) {
     // Row names in the interface language, from the inspector's own table.
     text += texts::kObjectInspector.Has(name) ? texts::kObjectInspector.Text(name) : name;
-    text += ": ";
-    for (char c : value) {
-      if (c == '\r') text += "\\r";
-      else if (c == '\n') text += "\\n";
-      else if (c == '\t') text += "\\t";
-      else text += c;
-    }
-    text += "\n";
+    text += ": " + OneLine(value) + "\n";
   };
   row("strsCAPTION", win::Narrow(v.CaptionText));
   row("strsCLASS_NAME", win::Narrow(v.ClassName));
@@ -95,6 +123,7 @@ int Inspect(const Arguments& args, bool json) {
   row("strPROCESSPATH", win::Narrow(v.ProcessPath));
   row("strPROCESSID", FormatId(v.ProcessID));
   row("Thread ID", FormatId(v.ThreadID));
+  if (all) text += FactsText(hwnd);
   Out(text);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "cli/action_commands.h"
 #include "cli/commands.h"
 #include "cli/find_command.h"
+#include "cli/facts_commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -30,7 +31,8 @@ constexpr char kUsage[] =
     "                   too): class, text and \"$\" with eight hex digits per line\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
-    "  inspect HANDLE   the object inspector's values for a window\n"
+    "  inspect HANDLE   the object inspector's values for a window; --all: also its\n"
+    "                   styles, class and process\n"
     "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
     "  processes        the running processes: path and priority\n"
@@ -45,6 +47,8 @@ constexpr char kUsage[] =
     "                   until it runs or has stopped; exit 2 with the reason when not\n"
     "  services         the services: display name, service name, state\n"
     "  settext HANDLE TEXT  sets a window's text\n"
+    "  style HANDLE (+|-)NAME...  sets or clears style flags by name (WS_DISABLED,\n"
+    "                   BS_AUTOCHECKBOX, WS_EX_TOPMOST, LVS_EX_GRIDLINES, ...)\n"
     "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
     "                   --columns: a header line and class, text, handle columns;\n"
@@ -100,6 +104,7 @@ int wmain(int argc, wchar_t** argv) {
         {"service", &Service},
         {"services", &Services},
         {"settext", &SetText},
+        {"style", &Style},
         {"sysinfo", &SystemInfo},
         {"tree", &Tree},
         {"version", &Version},

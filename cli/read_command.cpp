@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "core/window_data.h"
 #include "core/window_system.h"
@@ -19,23 +20,6 @@ namespace {
 constexpr char kReadUsage[] =
     "usage: quilbo-cli read HANDLE [--as auto|text|listbox|listview|treeview|statusbar] "
     "[--max-items N] [--json]\n";
-
-// One value per line and one cell per tab: breaks and tabs inside a value are
-// written as \r, \n, \t (--json gives the exact text).
-std::string OneLine(const std::string& value) {
-  std::string line;
-  for (char c : value) {
-    if (c == '\r')
-      line += "\\r";
-    else if (c == '\n')
-      line += "\\n";
-    else if (c == '\t')
-      line += "\\t";
-    else
-      line += c;
-  }
-  return line;
-}
 
 const char* AlignName(ColumnAlign align) {
   switch (align) {

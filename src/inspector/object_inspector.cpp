@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/system_facts.h"
+#include "core/window_facts.h"
 #include "core/window_system.h"
 #include "inspector/inspector_values.h"
 #include "portable/inspector_hint.h"
@@ -30,16 +31,19 @@ constexpr wchar_t kClassName[] = L"TfrmOI";
 // Child window identifiers (the inspector's block).
 constexpr int kIdPages = 3001;
 constexpr int kIdList = 3002;
-constexpr int kIdFirstLabel = 3003;  // three labels
+constexpr int kIdFirstFactPage = 3003;  // three fact pages
 constexpr int kIdSticky = 3006;
 constexpr int kIdButtonEdit = 3007;
 constexpr int kIdComboBox = 3008;
 constexpr UINT_PTR kListSubclassId = 1;
+// Posted after a style check box changed the window: the page reads it back.
+constexpr UINT kMsgRefreshFactPage = WM_APP + 1;
 
 // Design sizes at 96 dpi.
 constexpr int kClientWidth = 274;
 constexpr int kClientHeight = 315;
 constexpr int kNameColumnWidth = 100;
+constexpr int kFactNameColumnWidth = 130;  // the fact pages' names are longer
 constexpr int kStripWidth = 15;
 constexpr int kRowHeight = 16;
 constexpr int kPanelHeight = 26;
@@ -160,10 +164,10 @@ bool TfrmOI::OnCreate() {
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPCHILDREN | LVS_REPORT |
                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
                             0, 0, 0, 0, hwnd(), id(kIdList), instance, nullptr);
-  for (size_t i = 0; i < notImplementedLabels_.size(); ++i)
-    notImplementedLabels_[i] =
-        ::CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | SS_LEFT, 0, 0, 0, 0, hwnd(),
-                          id(kIdFirstLabel + static_cast<int>(i)), instance, nullptr);
+  for (size_t i = 0; i < factPages_.size(); ++i)
+    if (!factPages_[i].Create(hwnd(), kIdFirstFactPage + static_cast<int>(i),
+                              static_cast<int>(i) + kStylesPage == kStylesPage))
+      return false;
   chkSticky_ =
       ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                         0, 0, 0, hwnd(), id(kIdSticky), instance, nullptr);
@@ -227,6 +231,9 @@ void TfrmOI::CreateMenus() {
   ::AppendMenuW(PopupEdTitel_.get(), MF_STRING | MF_GRAYED, kCmdViewText, L"");
   ::AppendMenuW(PopupEdTitel_.get(), MF_SEPARATOR, 0, nullptr);
   ::AppendMenuW(PopupEdTitel_.get(), MF_STRING | MF_GRAYED, kCmdFontInfo, L"");
+  PopupFacts_.reset(::CreatePopupMenu());
+  ::AppendMenuW(PopupFacts_.get(), MF_STRING, kCmdCopyRow, L"");
+  ::AppendMenuW(PopupFacts_.get(), MF_STRING, kCmdCopyPage, L"");
 }
 
 void TfrmOI::ApplyDpi() {
@@ -235,8 +242,10 @@ void TfrmOI::ApplyDpi() {
   win::UniqueFont verticalFont = CreateArial(dpi_, true);
   for (HWND child : {pages_, List_, chkSticky_, spSkinComboBox1_})
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  for (HWND label : notImplementedLabels_)
-    ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  for (FactPage& page : factPages_) {
+    page.SetFont(font.get());
+    ::SendMessageW(page.hwnd(), LVM_SETCOLUMNWIDTH, 0, Scale(kFactNameColumnWidth));
+  }
   spSkinEdit1_.SetFont(font.get());
   font_ = std::move(font);
   verticalFont_ = std::move(verticalFont);
@@ -282,7 +291,7 @@ void TfrmOI::ApplyLanguage() {
     ::SendMessageW(pages_, TCM_SETITEMW, page, reinterpret_cast<LPARAM>(&item));
   }
   ::InvalidateRect(pages_, nullptr, TRUE);
-  for (HWND label : notImplementedLabels_) ::SetWindowTextW(label, T("lblNotImplemented").c_str());
+  for (FactPage& page : factPages_) page.SetColumnTexts(T("colName"), T("colValue"));
   ::SetWindowTextW(chkSticky_, T("chkSticky").c_str());
   for (int column = 0; column < 2; ++column) {
     std::wstring text = T(column == 0 ? "colName" : "colValue");
@@ -298,7 +307,9 @@ void TfrmOI::ApplyLanguage() {
   };
   const MenuText menuTexts[] = {{PopUpMenuOI_.get(), kCmdCopyValue, "mnuCopyValue"},
                                 {PopupEdTitel_.get(), kCmdViewText, "mnuViewText"},
-                                {PopupEdTitel_.get(), kCmdFontInfo, "mnuFontInfo"}};
+                                {PopupEdTitel_.get(), kCmdFontInfo, "mnuFontInfo"},
+                                {PopupFacts_.get(), kCmdCopyRow, "mnuCopyRow"},
+                                {PopupFacts_.get(), kCmdCopyPage, "mnuCopyPage"}};
   for (const auto& entry : menuTexts) {
     std::wstring text = T(entry.key);
     MENUITEMINFOW info{};
@@ -308,6 +319,9 @@ void TfrmOI::ApplyLanguage() {
     ::SetMenuItemInfoW(entry.menu, entry.command, FALSE, &info);
   }
   spSkinEdit1_.SetButtonCaption(T("spSkinEdit1Button"));
+  // The fact pages' names follow the language: they are read again.
+  factPageStale_.fill(true);
+  RefreshShownFactPage();
 }
 
 void TfrmOI::Layout() {
@@ -320,9 +334,12 @@ void TfrmOI::Layout() {
   ::SendMessageW(pages_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   ::MoveWindow(List_, display.left, display.top, std::max<int>(display.right - display.left, 0),
                std::max<int>(display.bottom - display.top, 0), TRUE);
-  for (HWND label : notImplementedLabels_)
-    ::MoveWindow(label, display.left + Scale(8), display.top + Scale(8),
-                 std::max<int>(display.right - display.left - Scale(16), 0), Scale(16), TRUE);
+  for (FactPage& page : factPages_) {
+    ::MoveWindow(page.hwnd(), display.left, display.top,
+                 std::max<int>(display.right - display.left, 0),
+                 std::max<int>(display.bottom - display.top, 0), TRUE);
+    page.FitValueColumn(Scale(20));
+  }
   int boxHeight = Scale(17);
   ::MoveWindow(chkSticky_, Scale(8), pagesHeight + (panel - boxHeight) / 2,
                std::max<int>(client.right - Scale(16), 0), boxHeight, TRUE);
@@ -341,8 +358,72 @@ void TfrmOI::FillValueColumn() {
 void TfrmOI::ShowPage(int index) {
   ::SendMessageW(pages_, TCM_SETCURSEL, index, 0);
   ::ShowWindow(List_, index == 0 ? SW_SHOW : SW_HIDE);
-  for (size_t i = 0; i < notImplementedLabels_.size(); ++i)
-    ::ShowWindow(notImplementedLabels_[i], static_cast<int>(i) + 1 == index ? SW_SHOW : SW_HIDE);
+  for (size_t i = 0; i < factPages_.size(); ++i)
+    ::ShowWindow(factPages_[i].hwnd(),
+                 static_cast<int>(i) + kStylesPage == index ? SW_SHOW : SW_HIDE);
+  RefreshShownFactPage();
+}
+
+void TfrmOI::SelectPage(int index) {
+  if (index >= 0 && index <= kProcessPage) ShowPage(index);
+}
+
+int TfrmOI::CurrentPage() const {
+  return static_cast<int>(::SendMessageW(pages_, TCM_GETCURSEL, 0, 0));
+}
+
+// Reading a process or another program's class costs time, so a page is read
+// only while it shows; the others wait until their tab is chosen.
+void TfrmOI::RefreshShownFactPage() {
+  int page = CurrentPage();
+  if (page < kStylesPage || page > kProcessPage || !factPageStale_[page - kStylesPage]) return;
+  if (!::IsWindowVisible(hwnd())) return;
+  FillFactPage(page);
+}
+
+void TfrmOI::FillFactPage(int page) {
+  FactPage& target = factPages_[page - kStylesPage];
+  factPageStale_[page - kStylesPage] = false;
+  if (!inspected_) return;
+  const Language language = CurrentLanguage();
+  switch (page) {
+    case kStylesPage:
+      target.SetRows(StyleRows(ReadStyleFacts(inspected_), language));
+      break;
+    case kClassPage:
+      target.SetRows(ClassRows(ReadClassFacts(inspected_), language));
+      break;
+    default:
+      target.SetRows(ProcessRows(ReadProcessFacts(inspected_), language));
+      break;
+  }
+}
+
+FactPage* TfrmOI::FactPageOf(HWND list) {
+  for (FactPage& page : factPages_)
+    if (page.hwnd() == list) return &page;
+  return nullptr;
+}
+
+bool TfrmOI::OnFactPageNotify(const NMHDR* header) {
+  FactPage* page = FactPageOf(header->hwndFrom);
+  if (!page) return false;
+  if (page->IsCtrlC(header)) {
+    win::PutTextOnClipboard(hwnd(), page->RowText(page->SelectedRow()));
+  } else if (int row = page->ToggledRow(header); row >= 0) {
+    OnStyleToggled(row);
+  }
+  return true;
+}
+
+void TfrmOI::OnStyleToggled(int row) {
+  const FactRow& toggled = factPage(kStylesPage).rows()[row];
+  const bool on = !toggled.checked;
+  // A hung window costs one time-out here; the read-back shows what stands.
+  SetStyleFlag(inspected_, toggled.word, *toggled.flag, on);
+  factPageStale_[0] = true;  // the Styles page
+  // Not inside the list's own notification: it is being refilled.
+  ::PostMessageW(hwnd(), kMsgRefreshFactPage, 0, 0);
 }
 
 bool TfrmOI::IsSticky() const {
@@ -353,6 +434,9 @@ void TfrmOI::InspectWindow(HWND handle) {
   if (!handle) return;
   inspected_ = handle;
   if (host_.setCurrentHandle) host_.setCurrentHandle(handle);
+
+  factPageStale_.fill(true);
+  RefreshShownFactPage();
 
   const InspectorValues v = ReadInspectorValues(handle);
   const std::wstring values[kRowCount] = {
@@ -528,8 +612,15 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SHOWWINDOW:
-      if (wParam && lParam == 0) OnShow();
+      if (wParam && lParam == 0) {
+        OnShow();
+        // Visible only once this message is handled.
+        ::PostMessageW(hwnd(), kMsgRefreshFactPage, 0, 0);
+      }
       break;
+    case kMsgRefreshFactPage:
+      RefreshShownFactPage();
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
       break;
@@ -539,18 +630,6 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
-    case WM_CTLCOLORSTATIC: {
-      // The labels stand on the page area, which the themes paint in the window colour.
-      HWND control = reinterpret_cast<HWND>(lParam);
-      if (std::find(notImplementedLabels_.begin(), notImplementedLabels_.end(), control) !=
-          notImplementedLabels_.end()) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-        ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
-      }
-      break;
-    }
     case WM_DRAWITEM:
       if (wParam == kIdPages) {
         OnDrawTab(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -616,6 +695,7 @@ LRESULT TfrmOI::OnNotify(const NMHDR* header) {
     }
     return 0;
   }
+  if (OnFactPageNotify(header)) return 0;
   if (header->hwndFrom == pages_ && header->code == TCN_SELCHANGE)
     ShowPage(static_cast<int>(::SendMessageW(pages_, TCM_GETCURSEL, 0, 0)));
   return 0;
@@ -705,6 +785,12 @@ void TfrmOI::OnCommand(UINT id) {
     case kCmdCopyValue:
       CopyValue();
       break;
+    case kCmdCopyRow:
+      if (menuPage_) win::PutTextOnClipboard(hwnd(), menuPage_->RowText(menuPage_->SelectedRow()));
+      break;
+    case kCmdCopyPage:
+      if (menuPage_) win::PutTextOnClipboard(hwnd(), menuPage_->PageText());
+      break;
     case kCmdViewText:
       if (host_.viewText && currentRow_ >= 0)
         host_.viewText(rows_[currentRow_].name, rows_[currentRow_].value);
@@ -715,18 +801,24 @@ void TfrmOI::OnCommand(UINT id) {
 }
 
 void TfrmOI::OnContextMenu(HWND from, POINT at) {
-  if (from != List_) return;
+  FactPage* page = FactPageOf(from);
+  if (from != List_ && !page) return;
   if (at.x == -1 && at.y == -1) {
     at = POINT{0, 0};
-    ::ClientToScreen(List_, &at);
+    ::ClientToScreen(from, &at);
   }
-  ::TrackPopupMenu(PopUpMenuOI_.get(), TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+  menuPage_ = page;
+  ::TrackPopupMenu(page ? PopupFacts_.get() : PopUpMenuOI_.get(), TPM_RIGHTBUTTON, at.x, at.y, 0,
+                   hwnd(), nullptr);
 }
 
 void TfrmOI::OnInitMenuPopup(HMENU menu) {
   if (menu == PopUpMenuOI_.get()) {
     ::EnableMenuItem(menu, kCmdCopyValue,
                      MF_BYCOMMAND | (SelectedRow() >= 0 ? MF_ENABLED : MF_GRAYED));
+  } else if (menu == PopupFacts_.get()) {
+    bool selected = menuPage_ && menuPage_->SelectedRow() >= 0;
+    ::EnableMenuItem(menu, kCmdCopyRow, MF_BYCOMMAND | (selected ? MF_ENABLED : MF_GRAYED));
   } else if (menu == PopupEdTitel_.get()) {
     ::EnableMenuItem(menu, kCmdViewText, MF_BYCOMMAND | (host_.viewText ? MF_ENABLED : MF_GRAYED));
     ::EnableMenuItem(menu, kCmdFontInfo, MF_BYCOMMAND | MF_GRAYED);

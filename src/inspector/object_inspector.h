@@ -11,6 +11,7 @@
 #include <string>
 
 #include "inspector/button_edit.h"
+#include "inspector/fact_page.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/window_base.h"
@@ -42,6 +43,13 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   static constexpr UINT kCmdCopyValue = 3101;
   static constexpr UINT kCmdViewText = 3102;
   static constexpr UINT kCmdFontInfo = 3103;
+  static constexpr UINT kCmdCopyRow = 3104;
+  static constexpr UINT kCmdCopyPage = 3105;
+
+  // The pages beside "Allgemein", by their tab index.
+  static constexpr int kStylesPage = 1;
+  static constexpr int kClassPage = 2;
+  static constexpr int kProcessPage = 3;
 
   TfrmOI() = default;
   ~TfrmOI() override;
@@ -51,6 +59,9 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   // Fills the rows for the window; a handle of 0 changes nothing.
   void InspectWindow(HWND handle);
   bool IsSticky() const;
+  // Shows a page as its tab does; a fact page is read then if it is not yet
+  // filled for the inspected window.
+  void SelectPage(int index);
   void ApplyLanguage() override;
 
   // The parts, for the main window and for tests.
@@ -61,6 +72,8 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   const ButtonEdit& buttonEdit() const { return spSkinEdit1_; }
   HMENU popUpMenuOI() const { return PopUpMenuOI_.get(); }
   HMENU popupEdTitel() const { return PopupEdTitel_.get(); }
+  HMENU popupFacts() const { return PopupFacts_.get(); }
+  const FactPage& factPage(int page) const { return factPages_[page - kStylesPage]; }
   int currentRow() const { return currentRow_; }
   const std::wstring& rowValue(int row) const { return rows_[row].value; }
   Kind rowKind(int row) const { return rows_[row].kind; }
@@ -85,6 +98,12 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   void Layout();
   void FillValueColumn();
   void ShowPage(int index);
+  int CurrentPage() const;
+  void FillFactPage(int page);
+  void RefreshShownFactPage();
+  bool OnFactPageNotify(const NMHDR* header);
+  void OnStyleToggled(int row);
+  FactPage* FactPageOf(HWND list);
   void MeasureHeader();
 
   LRESULT OnNotify(const NMHDR* header);
@@ -125,12 +144,15 @@ class TfrmOI : public win::Window, public win::LanguageAware {
 
   HWND pages_ = nullptr;  // children die with the window
   HWND List_ = nullptr;
-  std::array<HWND, 3> notImplementedLabels_{};
+  std::array<FactPage, 3> factPages_;
+  std::array<bool, 3> factPageStale_{true, true, true};
+  FactPage* menuPage_ = nullptr;  // the page PopupFacts_ was opened for
   HWND chkSticky_ = nullptr;
   HWND spSkinComboBox1_ = nullptr;
   ButtonEdit spSkinEdit1_;
   win::UniqueMenu PopUpMenuOI_;
   win::UniqueMenu PopupEdTitel_;
+  win::UniqueMenu PopupFacts_;
   win::UniqueFont font_;
   win::UniqueFont verticalFont_;
   win::UniqueImageList rowHeightImages_;

@@ -602,34 +602,6 @@ TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
             listClient.right);
 }
 
-TEST_F(ObjectInspector, ThePagesBesideTheGeneralOneShowOnlyTheNotImplementedLabel) {
-  HWND pages = oi_.pagesHandle();
-  EXPECT_EQ(::SendMessageW(pages, TCM_GETITEMCOUNT, 0, 0), 4);
-  EXPECT_TRUE(::GetWindowLongW(pages, GWL_STYLE) & TCS_VERTICAL);
-  auto visibleLabels = [this] {
-    std::vector<std::wstring> texts;
-    for (HWND h = ::FindWindowExW(oi_.hwnd(), nullptr, WC_STATICW, nullptr); h;
-         h = ::FindWindowExW(oi_.hwnd(), h, WC_STATICW, nullptr))
-      if (HasVisibleStyle(h)) texts.push_back(WindowTextOf(h));
-    return texts;
-  };
-  for (int page : {1, 2, 3, 0}) {
-    SCOPED_TRACE(page);
-    ::SendMessageW(pages, TCM_SETCURSEL, page, 0);
-    NMHDR change{pages, static_cast<UINT_PTR>(::GetDlgCtrlID(pages)),
-                 static_cast<UINT>(TCN_SELCHANGE)};
-    ::SendMessageW(oi_.hwnd(), WM_NOTIFY, change.idFrom, reinterpret_cast<LPARAM>(&change));
-    EXPECT_EQ(HasVisibleStyle(List()), page == 0);
-    std::vector<std::wstring> labels = visibleLabels();
-    if (page == 0) {
-      EXPECT_TRUE(labels.empty());
-    } else {
-      ASSERT_EQ(labels.size(), 1u);
-      EXPECT_EQ(labels[0], Table("lblNotImplemented", Language::German));
-    }
-  }
-}
-
 TEST_F(ObjectInspector, RowsArePaintedWithStripLinesAndColours) {
   // edit_empty: row 0 has no value, so its name is grey.
   oi_.InspectWindow(W("edit_empty"));
