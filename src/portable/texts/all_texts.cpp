@@ -10,6 +10,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kScriptEditor,
       &texts::kControlReaders,
       &texts::kContentViewer,
+      &texts::kColorPicker,
   };
   return tables;
 }

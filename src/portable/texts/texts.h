@@ -9,5 +9,6 @@ extern const TranslationTable kObjectInspector;  // object_inspector_texts.cpp
 extern const TranslationTable kScriptEditor;     // script_editor_texts.cpp
 extern const TranslationTable kControlReaders;   // control_readers_texts.cpp
 extern const TranslationTable kContentViewer;    // content_viewer_texts.cpp
+extern const TranslationTable kColorPicker;      // colour_picker_texts.cpp
 
 }  // namespace quilbo::texts
