@@ -19,23 +19,6 @@ namespace {
 
 const char* YesNo(bool value) { return value ? "True" : "False"; }
 
-// The window a command acts on, or null after the message that says why.
-HWND TargetWindow(const std::string& arg, const char* usage, int& exitCode) {
-  unsigned long value = 0;
-  if (!ParseHandle(arg, value)) {
-    Err(usage);
-    exitCode = 1;
-    return nullptr;
-  }
-  HWND hwnd = HandleFromValue(static_cast<uint32_t>(value));
-  if (!::IsWindow(hwnd)) {
-    Err("quilbo-cli: " + arg + " is no window\n");
-    exitCode = 2;
-    return nullptr;
-  }
-  return hwnd;
-}
-
 // Prints the state an action leaves behind: "name: value", or JSON.
 int Report(HWND hwnd, const std::string& action, const char* state, bool value, bool json) {
   if (json) {

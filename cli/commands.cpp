@@ -21,6 +21,23 @@ bool ParseHandle(const std::string& text, unsigned long& value) {
   return true;
 }
 
+// The window a command acts on, or null after the message that says why.
+HWND TargetWindow(const std::string& arg, const char* usage, int& exitCode) {
+  unsigned long value = 0;
+  if (!ParseHandle(arg, value)) {
+    Err(usage);
+    exitCode = 1;
+    return nullptr;
+  }
+  HWND hwnd = HandleFromValue(static_cast<uint32_t>(value));
+  if (!::IsWindow(hwnd)) {
+    Err("quilbo-cli: " + arg + " is no window\n");
+    exitCode = 2;
+    return nullptr;
+  }
+  return hwnd;
+}
+
 int Inspect(const Arguments& args, bool json) {
   unsigned long value = 0;
   if (args.size() != 1 || !ParseHandle(args[0], value)) {

@@ -7,6 +7,7 @@
 
 #include "cli/action_commands.h"
 #include "cli/commands.h"
+#include "cli/image_commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -24,9 +25,14 @@ constexpr char kUsage[] =
     "                   does not close within a second\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
+    "  icons HANDLE DIR each icon the window has (big, small, class, class-small)\n"
+    "                   as a 32-bit ICO file HANDLE-SOURCE.ico in DIR; prints\n"
+    "                   the files written\n"
     "  inspect HANDLE   the object inspector's values for a window\n"
     "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  pixel X Y        the screen pixel's colour: HTML and constant notation\n"
+    "                   and its red, green and blue bytes\n"
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
     "                   a header of column captions, trees indented two spaces per\n"
     "                   level, the rest as text lines; --as auto|text|listbox|\n"
@@ -34,6 +40,9 @@ constexpr char kUsage[] =
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
+    "  screenshot HANDLE FILE  the window as the screen shows it (with frame\n"
+    "                   when it has a caption, else its client area), written\n"
+    "                   as .bmp, .png or .jpg after FILE's extension\n"
     "  settext HANDLE TEXT  sets a window's text\n"
     "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
@@ -78,11 +87,14 @@ int wmain(int argc, wchar_t** argv) {
     static const std::map<std::string, Command> commands = {
         {"act", &Act},
         {"gencode", &GenerateCode},
+        {"icons", &Icons},
         {"inspect", &Inspect},
         {"kill", &Kill},
         {"path", &Path},
+        {"pixel", &Pixel},
         {"read", &Read},
         {"run", &RunScript},
+        {"screenshot", &Screenshot},
         {"settext", &SetText},
         {"sysinfo", &SystemInfo},
         {"tree", &Tree},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "portable/colours.h"
 
@@ -16,9 +17,6 @@ void Put16(std::vector<uint8_t>& out, uint32_t value) {
 void Put32(std::vector<uint8_t>& out, uint32_t value) {
   Put16(out, value & 0xFFFF);
   Put16(out, value >> 16);
-}
-void Put32At(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 std::array<uint8_t, 1024> BuildFixedPalette() {
