@@ -1,0 +1,108 @@
+#include "test_icons.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "support/unix_tools.h"
+
+namespace quilbo::test {
+
+win::UniqueBitmap MakeBitmap(int width, int height, const PixelRule& rule, bool withAlpha) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  win::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return {};
+  auto* pixels = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::optional<COLORREF> colour = rule(x, y);
+      uint32_t value = 0;
+      if (colour)
+        value = (withAlpha ? 0xFF000000u : 0) | (uint32_t{GetRValue(*colour)} << 16) |
+                (uint32_t{GetGValue(*colour)} << 8) | GetBValue(*colour);
+      pixels[y * width + x] = value;
+    }
+  }
+  ::GdiFlush();
+  return bitmap;
+}
+
+win::UniqueIcon MakeIcon(int size, const PixelRule& rule, bool withAlpha) {
+  win::UniqueBitmap colour = MakeBitmap(size, size, rule, withAlpha);
+  const int rowBytes = (size + 15) / 16 * 2;
+  std::vector<BYTE> maskBits(static_cast<size_t>(rowBytes) * size, 0);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (!rule(x, y)) maskBits[y * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+  win::UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, maskBits.data()));
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask.get();
+  info.hbmColor = colour.get();
+  return win::UniqueIcon(::CreateIconIndirect(&info));
+}
+
+std::optional<COLORREF> Quadrants(int x, int y, int size) {
+  if (x < 4 && y < 4) return std::nullopt;
+  const bool right = x >= size / 2, bottom = y >= size / 2;
+  if (!bottom) return right ? RGB(0, 255, 0) : RGB(255, 0, 0);
+  return right ? RGB(255, 255, 255) : RGB(0, 0, 255);
+}
+
+uint32_t Decoded::At(int x, int y) const {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+  return (uint32_t{rgba[at]} << 24) | (uint32_t{rgba[at + 1]} << 16) |
+         (uint32_t{rgba[at + 2]} << 8) | rgba[at + 3];
+}
+
+uint32_t Opaque(COLORREF colour) {
+  return (uint32_t{GetRValue(colour)} << 24) | (uint32_t{GetGValue(colour)} << 16) |
+         (uint32_t{GetBValue(colour)} << 8) | 0xFF;
+}
+
+std::optional<Decoded> DecodeWithImageMagick(const std::wstring& file) {
+  const std::string path = UnixPath(file);
+  const std::optional<std::string> size = RunUnixCommand("identify -format '%w %h' '" + path + "'");
+  if (!size) return std::nullopt;
+  Decoded decoded;
+  std::istringstream(*size) >> decoded.width >> decoded.height;
+  const std::optional<std::string> pixels =
+      RunUnixCommand("convert '" + path + "' -depth 8 rgba:-");
+  if (!pixels || decoded.width <= 0 ||
+      pixels->size() != static_cast<size_t>(decoded.width) * decoded.height * 4)
+    return std::nullopt;
+  decoded.rgba.assign(pixels->begin(), pixels->end());
+  return decoded;
+}
+
+std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height) {
+  BITMAP facts{};
+  width = height = 0;
+  if (!::GetObjectW(bitmap, sizeof facts, &facts)) return {};
+  width = facts.bmWidth;
+  height = facts.bmHeight;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> raw(static_cast<size_t>(width) * height);
+  win::WindowDc screen(nullptr);
+  if (!::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), raw.data(), &info,
+                   DIB_RGB_COLORS))
+    return {};
+  std::vector<COLORREF> pixels;
+  pixels.reserve(raw.size());
+  for (uint32_t p : raw) pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+  return pixels;
+}
+
+}  // namespace quilbo::test
