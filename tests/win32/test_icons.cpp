@@ -106,3 +106,71 @@ std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height) {
 }
 
 }  // namespace quilbo::test
+
+namespace quilbo::test {
+
+namespace {
+
+LRESULT CALLBACK PaintedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    win::PaintGuard paint(hwnd);
+    const auto* stripes =
+        reinterpret_cast<const std::vector<COLORREF>*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    RECT client{};
+    ::GetClientRect(hwnd, &client);
+    if (stripes && !stripes->empty()) {
+      const int count = static_cast<int>(stripes->size());
+      for (int i = 0; i < count; ++i) {
+        RECT stripe{client.right * i / count, 0, client.right * (i + 1) / count, client.bottom};
+        win::UniqueBrush brush(::CreateSolidBrush((*stripes)[i]));
+        ::FillRect(paint.dc(), &stripe, brush.get());
+      }
+    }
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+PaintedWindow::PaintedWindow(RECT bounds, std::vector<COLORREF> stripes, bool caption, HWND parent)
+    : stripes_(std::move(stripes)) {
+  static const ATOM registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PaintedWindowProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"QuilboTestPainted";
+    return ::RegisterClassExW(&wc);
+  }();
+  (void)registered;
+  const DWORD style = caption ? WS_OVERLAPPEDWINDOW : WS_CHILD;
+  hwnd_ = ::CreateWindowExW(0, L"QuilboTestPainted", L"Painted", style | WS_VISIBLE, bounds.left,
+                            bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                            caption ? nullptr : parent, nullptr, ::GetModuleHandleW(nullptr),
+                            nullptr);
+  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&stripes_));
+  ::InvalidateRect(hwnd_, nullptr, TRUE);
+  ::UpdateWindow(hwnd_);
+}
+
+PaintedWindow::~PaintedWindow() {
+  if (hwnd_) {
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+POINT PaintedWindow::StripeCentre(size_t index) const {
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  const int count = static_cast<int>(stripes_.size());
+  const int i = static_cast<int>(index);
+  POINT centre{(client.right * i / count + client.right * (i + 1) / count) / 2, client.bottom / 2};
+  ::ClientToScreen(hwnd_, &centre);
+  return centre;
+}
+
+}  // namespace quilbo::test

@@ -41,3 +41,25 @@ uint32_t Opaque(COLORREF colour);
 std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height);
 
 }  // namespace quilbo::test
+
+namespace quilbo::test {
+
+// A window of this process painted in vertical stripes of the given colours
+// (equal widths), at a fixed place; with `caption` a top-level window with
+// frame and caption, else a borderless child of `parent`.
+class PaintedWindow {
+ public:
+  PaintedWindow(RECT bounds, std::vector<COLORREF> stripes, bool caption, HWND parent = nullptr);
+  ~PaintedWindow();
+  PaintedWindow(const PaintedWindow&) = delete;
+  PaintedWindow& operator=(const PaintedWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+  // The centre of stripe `index` in screen coordinates.
+  POINT StripeCentre(size_t index) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+  std::vector<COLORREF> stripes_;
+};
+
+}  // namespace quilbo::test
