@@ -6,7 +6,7 @@
 
 #include "support/fixture_process.h"
 #include "support/input.h"
-#include "test_icons.h"
+#include "support/test_pictures.h"
 #include "win/clipboard.h"
 
 namespace quilbo::tools {

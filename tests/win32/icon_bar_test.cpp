@@ -11,7 +11,7 @@
 
 #include "support/fixture_process.h"
 #include "support/unix_tools.h"
-#include "test_icons.h"
+#include "support/test_pictures.h"
 #include "tools/icon_writer.h"
 
 namespace quilbo::tools {

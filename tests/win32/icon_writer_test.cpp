@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "support/unix_tools.h"
-#include "test_icons.h"
+#include "support/test_pictures.h"
 
 namespace quilbo::tools {
 namespace {

@@ -10,7 +10,7 @@
 #include "portable/language.h"
 #include "support/fixture_process.h"
 #include "support/unix_tools.h"
-#include "test_icons.h"
+#include "support/test_pictures.h"
 #include "viewer/content_viewer.h"
 #include "viewer/image_files.h"
 #include "win/unicode.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Icons and bitmaps of known pixels for the image tools' tests.
+// Icons, bitmaps and windows of known pixels for the tests of the picture tools.
 #include <windows.h>
 
 #include <cstdint>

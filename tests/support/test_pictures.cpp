@@ -1,4 +1,4 @@
-#include "test_icons.h"
+#include "support/test_pictures.h"
 
 #include <cstring>
 #include <sstream>
