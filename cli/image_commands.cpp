@@ -22,7 +22,8 @@ namespace quilbo::cli {
 
 namespace {
 
-constexpr char kScreenshotUsage[] = "usage: quilbo-cli screenshot HANDLE FILE.bmp|.png|.jpg [--json]\n";
+constexpr char kScreenshotUsage[] =
+    "usage: quilbo-cli screenshot HANDLE FILE.bmp|.png|.jpg [--json]\n";
 constexpr char kIconsUsage[] = "usage: quilbo-cli icons HANDLE DIR [--json]\n";
 constexpr char kPixelUsage[] = "usage: quilbo-cli pixel X Y [--json]\n";
 
@@ -73,8 +74,8 @@ int Screenshot(const Arguments& args, bool json) {
     return 2;
   }
   if (!picture) {
-    Err("quilbo-cli: the window's area (" + std::to_string(width) + " x " +
-        std::to_string(height) + ") cannot be captured\n");
+    Err("quilbo-cli: the window's area (" + std::to_string(width) + " x " + std::to_string(height) +
+        ") cannot be captured\n");
     return 2;
   }
   const std::wstring fileName = win::Widen(args[1]);
@@ -83,8 +84,11 @@ int Screenshot(const Arguments& args, bool json) {
     return 1;
   }
   if (json) {
-    nlohmann::ordered_json o{{"file", args[1]}, {"left", area.left}, {"top", area.top},
-                             {"width", width},  {"height", height}};
+    nlohmann::ordered_json o{{"file", args[1]},
+                             {"left", area.left},
+                             {"top", area.top},
+                             {"width", width},
+                             {"height", height}};
     Out(o.dump(2) + "\n");
   } else {
     Out(args[1] + " " + std::to_string(width) + " x " + std::to_string(height) + " at (" +
@@ -110,8 +114,8 @@ int Icons(const Arguments& args, bool json) {
   nlohmann::ordered_json written = nlohmann::ordered_json::array();
   int failures = 0;
   for (const tools::WindowIcon& icon : icons) {
-    const std::string file = args[1] + "\\" + std::to_string(HandleValue(target)) + "-" +
-                             icon.source + ".ico";
+    const std::string file =
+        args[1] + "\\" + std::to_string(HandleValue(target)) + "-" + icon.source + ".ico";
     int result = 0;
     try {
       result = tools::SaveIconToFile(win::Widen(file), icon.icon, 4);

@@ -7,26 +7,16 @@ namespace quilbo {
 namespace {
 
 constexpr NamedColour kNamedColours[] = {
-    {"clBlack", MakeColour(0x00, 0x00, 0x00)},
-    {"clMaroon", MakeColour(0x80, 0x00, 0x00)},
-    {"clGreen", MakeColour(0x00, 0x80, 0x00)},
-    {"clOlive", MakeColour(0x80, 0x80, 0x00)},
-    {"clNavy", MakeColour(0x00, 0x00, 0x80)},
-    {"clPurple", MakeColour(0x80, 0x00, 0x80)},
-    {"clTeal", MakeColour(0x00, 0x80, 0x80)},
-    {"clGray", MakeColour(0x80, 0x80, 0x80)},
-    {"clSilver", MakeColour(0xC0, 0xC0, 0xC0)},
-    {"clRed", MakeColour(0xFF, 0x00, 0x00)},
-    {"clLime", MakeColour(0x00, 0xFF, 0x00)},
-    {"clYellow", MakeColour(0xFF, 0xFF, 0x00)},
-    {"clBlue", MakeColour(0x00, 0x00, 0xFF)},
-    {"clFuchsia", MakeColour(0xFF, 0x00, 0xFF)},
-    {"clAqua", MakeColour(0x00, 0xFF, 0xFF)},
-    {"clWhite", MakeColour(0xFF, 0xFF, 0xFF)},
-    {"clMoneyGreen", MakeColour(0xC0, 0xDC, 0xC0)},
-    {"clSkyBlue", MakeColour(0xA6, 0xCA, 0xF0)},
-    {"clCream", MakeColour(0xFF, 0xFB, 0xF0)},
-    {"clMedGray", MakeColour(0xA0, 0xA0, 0xA4)},
+    {"clBlack", MakeColour(0x00, 0x00, 0x00)},      {"clMaroon", MakeColour(0x80, 0x00, 0x00)},
+    {"clGreen", MakeColour(0x00, 0x80, 0x00)},      {"clOlive", MakeColour(0x80, 0x80, 0x00)},
+    {"clNavy", MakeColour(0x00, 0x00, 0x80)},       {"clPurple", MakeColour(0x80, 0x00, 0x80)},
+    {"clTeal", MakeColour(0x00, 0x80, 0x80)},       {"clGray", MakeColour(0x80, 0x80, 0x80)},
+    {"clSilver", MakeColour(0xC0, 0xC0, 0xC0)},     {"clRed", MakeColour(0xFF, 0x00, 0x00)},
+    {"clLime", MakeColour(0x00, 0xFF, 0x00)},       {"clYellow", MakeColour(0xFF, 0xFF, 0x00)},
+    {"clBlue", MakeColour(0x00, 0x00, 0xFF)},       {"clFuchsia", MakeColour(0xFF, 0x00, 0xFF)},
+    {"clAqua", MakeColour(0x00, 0xFF, 0xFF)},       {"clWhite", MakeColour(0xFF, 0xFF, 0xFF)},
+    {"clMoneyGreen", MakeColour(0xC0, 0xDC, 0xC0)}, {"clSkyBlue", MakeColour(0xA6, 0xCA, 0xF0)},
+    {"clCream", MakeColour(0xFF, 0xFB, 0xF0)},      {"clMedGray", MakeColour(0xA0, 0xA0, 0xA4)},
 };
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -40,9 +30,7 @@ uint8_t Towards(uint8_t value, int target, int percent) {
 
 std::span<const NamedColour> NamedColours() { return kNamedColours; }
 
-std::string ByteText(uint8_t value) {
-  return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
-}
+std::string ByteText(uint8_t value) { return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]}; }
 
 std::string ColorToHtml(Colour colour) {
   return ByteText(RedOf(colour)) + ByteText(GreenOf(colour)) + ByteText(BlueOf(colour));
@@ -63,10 +51,9 @@ Colour ChangeBrightness(Colour colour, int percent) {
   if (percent == 0) return colour;
   const int target = percent > 0 ? 255 : 0;
   percent = std::min(percent > 0 ? percent : -percent, 100);
-  return (colour & 0xFF000000u) |
-         MakeColour(Towards(RedOf(colour), target, percent),
-                    Towards(GreenOf(colour), target, percent),
-                    Towards(BlueOf(colour), target, percent));
+  return (colour & 0xFF000000u) | MakeColour(Towards(RedOf(colour), target, percent),
+                                             Towards(GreenOf(colour), target, percent),
+                                             Towards(BlueOf(colour), target, percent));
 }
 
 int ZoomOut(int level) { return level <= kSmallestZoomLevel ? level : level / 2; }

@@ -392,8 +392,8 @@ CursorImage DrawPickerCursor(int size) {
   };
   auto dropper = [&](double grow) {
     glyphs::Shape shape = c.SegmentShape(tip, along(9), line / 2 + grow, glyphs::Cap::Round);
-    shape = glyphs::Union(std::move(shape),
-                          c.SegmentShape(along(8), along(19), 2.5 * unit + grow, glyphs::Cap::Butt));
+    shape = glyphs::Union(std::move(shape), c.SegmentShape(along(8), along(19), 2.5 * unit + grow,
+                                                           glyphs::Cap::Butt));
     shape = glyphs::Union(std::move(shape), c.SegmentShape(along(18), along(21), 4.5 * unit + grow,
                                                            glyphs::Cap::Butt));
     const glyphs::Point bulb = along(24.5);

@@ -50,8 +50,8 @@ std::span<const uint8_t, 1024> FixedPalette();
 // One icon image: the colour header with its palette, the colour pixels and
 // the AND mask (one bit per pixel, rows bottom-up, each padded to four bytes).
 struct IconImage {
-  BitmapInfoHeader header;        // height: the image's own height
-  std::vector<uint8_t> palette;   // 4 bytes per entry of the code
+  BitmapInfoHeader header;          // height: the image's own height
+  std::vector<uint8_t> palette;     // 4 bytes per entry of the code
   std::vector<uint8_t> colourBits;  // header.sizeImage bytes
   std::vector<uint8_t> maskBits;
 };

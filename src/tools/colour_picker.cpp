@@ -120,10 +120,10 @@ void TfrmColorPicker::CreateControls() {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   auto child = [&](const wchar_t* cls, DWORD style, DWORD exStyle, RECT r, int id) {
-    HWND control = ::CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left,
-                                     r.top, r.right - r.left, r.bottom - r.top, hwnd(),
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                     nullptr);
+    HWND control =
+        ::CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                          r.right - r.left, r.bottom - r.top, hwnd(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
   };
@@ -329,7 +329,8 @@ LRESULT TfrmColorPicker::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       if (reinterpret_cast<HWND>(lParam) == ControlWindow(Brightnessbar)) BrightnessChanged();
       return 0;
     case WM_LBUTTONDOWN:
-      OnLeftButtonDown(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      OnLeftButtonDown(
+          POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove();
@@ -365,8 +366,9 @@ bool TfrmColorPicker::PreTranslate(const MSG& message) {
   // from any field.
   if (message.message != WM_KEYDOWN && message.message != WM_CHAR) return false;
   if (message.hwnd != hwnd() && !::IsChild(hwnd(), message.hwnd)) return false;
-  const bool closing = message.message == WM_KEYDOWN ? message.wParam == VK_RETURN || message.wParam == VK_ESCAPE
-                                                     : message.wParam == L'\r' || message.wParam == 27;
+  const bool closing = message.message == WM_KEYDOWN
+                           ? message.wParam == VK_RETURN || message.wParam == VK_ESCAPE
+                           : message.wParam == L'\r' || message.wParam == 27;
   if (closing && message.message == WM_KEYDOWN) Close();
   return closing;
 }

@@ -40,8 +40,16 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware {
 
   // The controls, by their role.
   enum Control {
-    edR = 10, edG, edB, edHtmlColor, EditDelphColor,
-    SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, Brightnessbar
+    edR = 10,
+    edG,
+    edB,
+    edHtmlColor,
+    EditDelphColor,
+    SpeedButton1,
+    SpeedButton2,
+    SpeedButton3,
+    SpeedButton4,
+    Brightnessbar
   };
   HWND ControlWindow(Control control) const { return ::GetDlgItem(hwnd(), control); }
   std::wstring ControlText(Control control) const;

@@ -79,7 +79,8 @@ int FileSize(const std::wstring& fileName) {
 std::wstring WithExtension(const std::wstring& fileName, const wchar_t* extension) {
   const size_t slash = fileName.find_last_of(L"\\/");
   const size_t dot = fileName.rfind(L'.');
-  const bool hasExtension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  const bool hasExtension =
+      dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
   return (hasExtension ? fileName.substr(0, dot) : fileName) + extension;
 }
 
@@ -91,10 +92,10 @@ bool IconBar::Create(HWND parent) {
   if (!CreateWindowObject(0, kIconBarClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
                           Scaled(kDesignWidth), Scaled(200), parent, nullptr))
     return false;
-  closeButton_ = ::CreateWindowExW(0, WC_BUTTONW, L"x", WS_CHILD | WS_VISIBLE, 0, 0, Scaled(16),
-                                   Scaled(16), hwnd(),
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButtonId)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
+  closeButton_ =
+      ::CreateWindowExW(0, WC_BUTTONW, L"x", WS_CHILD | WS_VISIBLE, 0, 0, Scaled(16), Scaled(16),
+                        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButtonId)),
+                        ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(closeButton_, WM_SETFONT,
                  reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   OnSize();

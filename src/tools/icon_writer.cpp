@@ -73,8 +73,10 @@ bool ReadWithGetDIBits(HBITMAP bitmap, BitmapData& data) {
 uint32_t GetBitmapData(HBITMAP bitmap, uint8_t code, BitmapData& data) {
   BITMAP facts{};
   if (!bitmap || !::GetObjectW(bitmap, sizeof facts, &facts)) return 0;
-  const uint32_t headerSize = InitBitmapInfoHeader(data.header, facts.bmWidth, facts.bmHeight, code);
-  const bool read = code == 2 ? ReadThroughFixedPalette(bitmap, data) : ReadWithGetDIBits(bitmap, data);
+  const uint32_t headerSize =
+      InitBitmapInfoHeader(data.header, facts.bmWidth, facts.bmHeight, code);
+  const bool read =
+      code == 2 ? ReadThroughFixedPalette(bitmap, data) : ReadWithGetDIBits(bitmap, data);
   return read ? headerSize : 0;
 }
 
@@ -108,10 +110,9 @@ bool SplitMonoMask(win::UniqueBitmap& mask, win::UniqueBitmap& colour) {
 int WriteIconFile(const std::wstring& fileName, const IconImage& image) {
   if (image.colourBits.empty() || image.maskBits.empty()) return kIconBufferMissing;
   const std::vector<uint8_t> bytes = IconFileBytes(image);
-  win::UniqueFileHandle file(::CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                           nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                           nullptr));
+  win::UniqueFileHandle file(
+      ::CreateFileW(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return kIconFileNotCreated;
   DWORD written = 0;
   if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||

@@ -13,8 +13,8 @@ constexpr UINT kRefreshMs = 100;
 }  // namespace
 
 bool Magnifier::Create(HWND parent, RECT bounds) {
-  static const ATOM registered = RegisterWindowClass(kMagnifierClass, nullptr, nullptr,
-                                                     ::GetSysColorBrush(COLOR_BTNFACE), 0);
+  static const ATOM registered =
+      RegisterWindowClass(kMagnifierClass, nullptr, nullptr, ::GetSysColorBrush(COLOR_BTNFACE), 0);
   if (!registered) return false;
   return CreateWindowObject(WS_EX_CLIENTEDGE, kMagnifierClass, L"", WS_CHILD, bounds.left,
                             bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,

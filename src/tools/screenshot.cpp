@@ -58,8 +58,8 @@ win::UniqueBitmap CaptureScreenArea(int left, int top, int width, int height) {
     std::vector<BYTE> buffer(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY), 0);
     auto* logical = reinterpret_cast<LOGPALETTE*>(buffer.data());
     logical->palVersion = 0x300;
-    logical->palNumEntries = static_cast<WORD>(
-        ::GetSystemPaletteEntries(screen.get(), 0, 256, logical->palPalEntry));
+    logical->palNumEntries =
+        static_cast<WORD>(::GetSystemPaletteEntries(screen.get(), 0, 256, logical->palPalEntry));
     if (logical->palNumEntries) palette.reset(::CreatePalette(logical));
   }
   win::SelectGuard select(memory.get(), bitmap.get());

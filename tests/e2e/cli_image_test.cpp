@@ -49,8 +49,8 @@ TEST(CliPixel, ShowsTheThreeNotationsAndTheBytes) {
     const wchar_t* args;
     DWORD exitCode;
   };
-  const Bad bad[] = {{L"pixel 10", 1}, {L"pixel a 10", 1}, {L"pixel 10 10x", 1},
-                     {L"pixel -30000 -30000", 2}};
+  const Bad bad[] = {
+      {L"pixel 10", 1}, {L"pixel a 10", 1}, {L"pixel 10 10x", 1}, {L"pixel -30000 -30000", 2}};
   for (const Bad& b : bad) {
     run = RunProgram(test::CliExe(), b.args);
     EXPECT_EQ(run.exitCode, b.exitCode) << win::Narrow(b.args);
@@ -80,9 +80,9 @@ TEST(CliScreenshot, WritesTheWindowAsTheScreenShowsItInTheFormatOfTheExtension) 
                            std::to_string(frame.left) + "+" + std::to_string(frame.top);
   ASSERT_TRUE(test::RunUnixCommand("import -window root -crop " + crop + " +repage '" +
                                    test::UnixPath(theirs) + "'"));
-  const std::optional<std::string> differing = test::RunUnixCommand(
-      "compare -metric AE '" + test::UnixPath(png) + "' '" + test::UnixPath(theirs) +
-      "' null: 2>&1; true");
+  const std::optional<std::string> differing =
+      test::RunUnixCommand("compare -metric AE '" + test::UnixPath(png) + "' '" +
+                           test::UnixPath(theirs) + "' null: 2>&1; true");
   ASSERT_TRUE(differing);
   EXPECT_EQ(*differing, "0");
 
@@ -90,7 +90,8 @@ TEST(CliScreenshot, WritesTheWindowAsTheScreenShowsItInTheFormatOfTheExtension) 
     const wchar_t* extension;
     const char* name;
   };
-  for (const Format& format : {Format{L".bmp", "BMP"}, Format{L".JPG", "JPEG"}, Format{L".jpeg", "JPEG"}}) {
+  for (const Format& format :
+       {Format{L".bmp", "BMP"}, Format{L".JPG", "JPEG"}, Format{L".jpeg", "JPEG"}}) {
     const std::wstring file = test::TempFile(std::wstring(L"cli") + format.extension);
     run = RunProgram(test::CliExe(), L"screenshot " + WH(window.hwnd()) + L" \"" + file + L"\"");
     ASSERT_EQ(run.exitCode, 0u) << run.err;
@@ -106,11 +107,13 @@ TEST(CliScreenshot, RefusesBadUsageAndReportsAWindowThatIsGone) {
     gone = window.hwnd();
   }
   const std::wstring file = test::TempFile(L"gone.png");
-  test::RunResult run = RunProgram(test::CliExe(), L"screenshot " + WH(gone) + L" \"" + file + L"\"");
+  test::RunResult run =
+      RunProgram(test::CliExe(), L"screenshot " + WH(gone) + L" \"" + file + L"\"");
   EXPECT_EQ(run.exitCode, 2u);
   EXPECT_NE(run.err.find("is no window"), std::string::npos) << run.err;
   EXPECT_EQ(::GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
-  for (const wchar_t* args : {L"screenshot 123", L"screenshot 123 shot.gif", L"screenshot x shot.png"}) {
+  for (const wchar_t* args :
+       {L"screenshot 123", L"screenshot 123 shot.gif", L"screenshot x shot.png"}) {
     run = RunProgram(test::CliExe(), args);
     EXPECT_EQ(run.exitCode, 1u) << win::Narrow(args);
   }
@@ -121,9 +124,11 @@ class CliIcons : public test::SharedFixtureTest<CliIcons> {};
 TEST_F(CliIcons, WritesEachIconItCanReadAndRefusesBadUsage) {
   wchar_t folder[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, folder);
-  const std::wstring dir = std::wstring(folder) + L"quilbo_icons_" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring dir =
+      std::wstring(folder) + L"quilbo_icons_" + std::to_wstring(::GetCurrentProcessId());
   ::CreateDirectoryW(dir.c_str(), nullptr);
-  test::RunResult run = RunProgram(test::CliExe(), L"icons " + WH(W("icons")) + L" \"" + dir + L"\" --json");
+  test::RunResult run =
+      RunProgram(test::CliExe(), L"icons " + WH(W("icons")) + L" \"" + dir + L"\" --json");
   // Wine hands no other process's icons out; Windows does. Whatever was
   // written must be the fixture's solid icons as 32-bit ICO files.
   ASSERT_EQ(run.exitCode, 0u) << run.err;

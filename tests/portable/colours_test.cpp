@@ -43,13 +43,13 @@ TEST(ColourNotations, EveryNamedColourIsNamedByItsRow) {
     const char* html;
   };
   const Row rows[] = {
-      {"clBlack", "#000000"},   {"clMaroon", "#800000"},     {"clGreen", "#008000"},
-      {"clOlive", "#808000"},   {"clNavy", "#000080"},       {"clPurple", "#800080"},
-      {"clTeal", "#008080"},    {"clGray", "#808080"},       {"clSilver", "#C0C0C0"},
-      {"clRed", "#FF0000"},     {"clLime", "#00FF00"},       {"clYellow", "#FFFF00"},
-      {"clBlue", "#0000FF"},    {"clFuchsia", "#FF00FF"},    {"clAqua", "#00FFFF"},
-      {"clWhite", "#FFFFFF"},   {"clMoneyGreen", "#C0DCC0"}, {"clSkyBlue", "#A6CAF0"},
-      {"clCream", "#FFFBF0"},   {"clMedGray", "#A0A0A4"},
+      {"clBlack", "#000000"}, {"clMaroon", "#800000"},     {"clGreen", "#008000"},
+      {"clOlive", "#808000"}, {"clNavy", "#000080"},       {"clPurple", "#800080"},
+      {"clTeal", "#008080"},  {"clGray", "#808080"},       {"clSilver", "#C0C0C0"},
+      {"clRed", "#FF0000"},   {"clLime", "#00FF00"},       {"clYellow", "#FFFF00"},
+      {"clBlue", "#0000FF"},  {"clFuchsia", "#FF00FF"},    {"clAqua", "#00FFFF"},
+      {"clWhite", "#FFFFFF"}, {"clMoneyGreen", "#C0DCC0"}, {"clSkyBlue", "#A6CAF0"},
+      {"clCream", "#FFFBF0"}, {"clMedGray", "#A0A0A4"},
   };
   ASSERT_EQ(NamedColours().size(), std::size(rows));
   std::set<Colour> seen;
@@ -71,9 +71,9 @@ TEST(ChangeBrightness, MovesEachByteTowardWhiteOrBlack) {
     const char* html;
   };
   const Case cases[] = {
-      {maroon, 50, "#BF7F7F"},   // 128 + 6350/100, 12750/100
-      {maroon, 0, "#800000"},    {maroon, 100, "#FFFFFF"},  {maroon, -100, "#000000"},
-      {maroon, 250, "#FFFFFF"},  // beyond 100 counts as 100
+      {maroon, 50, "#BF7F7F"},  // 128 + 6350/100, 12750/100
+      {maroon, 0, "#800000"},    {maroon, 100, "#FFFFFF"},
+      {maroon, -100, "#000000"}, {maroon, 250, "#FFFFFF"},  // beyond 100 counts as 100
       {maroon, -250, "#000000"}, {maroon, -50, "#400000"},
       {sample, 1, "#143657"},    // 18 + 237/100 = 20, 52 + 203/100 = 54, 86 + 169/100 = 87
       {sample, -1, "#123456"},   // -18/100 truncates to 0: a step of 1 % changes nothing
@@ -105,8 +105,8 @@ TEST(Zoom, AreaFollowsTheLevelButNeverDropsBelowThreePixels) {
   struct Case {
     int extent, level, area;
   };
-  const Case cases[] = {{100, 50, 50}, {115, 50, 57}, {100, 6, 6},   {115, 6, 6},
-                        {100, 800, 800}, {40, 6, 3},  {10, 6, 3},    {0, 50, 3}};
+  const Case cases[] = {{100, 50, 50},   {115, 50, 57}, {100, 6, 6}, {115, 6, 6},
+                        {100, 800, 800}, {40, 6, 3},    {10, 6, 3},  {0, 50, 3}};
   for (const Case& c : cases)
     EXPECT_EQ(ZoomedExtent(c.extent, c.level), c.area) << c.extent << " at " << c.level;
 }

@@ -28,9 +28,8 @@ TEST(IconFile, CodesGiveDepthPaletteAndHeaderSize) {
     uint32_t imageSize32;  // image bytes of a 32 x 32 picture
   };
   const Case cases[] = {
-      {0, 1, 2, 48, 128},   {1, 4, 16, 104, 512},  {2, 8, 256, 1064, 1024},
-      {3, 24, 0, 40, 3072}, {4, 32, 0, 40, 4096},  {5, 24, 0, 40, 3072},
-      {255, 24, 0, 40, 3072},
+      {0, 1, 2, 48, 128},   {1, 4, 16, 104, 512}, {2, 8, 256, 1064, 1024}, {3, 24, 0, 40, 3072},
+      {4, 32, 0, 40, 4096}, {5, 24, 0, 40, 3072}, {255, 24, 0, 40, 3072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -53,9 +52,9 @@ TEST(IconFile, RowsArePaddedToFourBytes) {
     int width, bits;
     uint32_t bytes;
   };
-  const Case cases[] = {{1, 1, 4},  {32, 1, 4},  {33, 1, 8},  {7, 4, 4},  {9, 4, 8},
-                        {3, 8, 4},  {5, 8, 8},   {1, 24, 4},  {5, 24, 16}, {3, 32, 12},
-                        {256, 1, 32}, {256, 32, 1024}};
+  const Case cases[] = {{1, 1, 4},   {32, 1, 4},  {33, 1, 8},   {7, 4, 4},
+                        {9, 4, 8},   {3, 8, 4},   {5, 8, 8},    {1, 24, 4},
+                        {5, 24, 16}, {3, 32, 12}, {256, 1, 32}, {256, 32, 1024}};
   for (const Case& c : cases)
     EXPECT_EQ(RowBytes(c.width, c.bits), c.bytes) << c.width << " px at " << c.bits;
   BitmapInfoHeader header;
@@ -98,12 +97,9 @@ TEST(IconFile, DirectoryEntryFollowsTheCode) {
     size_t fileSize;
   };
   const Case cases[] = {
-      {0, 16, 16, 2, 1, 22 + 48 + 64 + 64},
-      {1, 16, 16, 16, 4, 22 + 104 + 128 + 64},
-      {2, 16, 16, 0, 8, 22 + 1064 + 256 + 64},
-      {3, 16, 16, 0, 24, 22 + 40 + 768 + 64},
-      {9, 48, 24, 0, 24, 22 + 40 + 3456 + 192},
-      {4, 256, 256, 0, 32, 22 + 40 + 262144 + 8192},
+      {0, 16, 16, 2, 1, 22 + 48 + 64 + 64},     {1, 16, 16, 16, 4, 22 + 104 + 128 + 64},
+      {2, 16, 16, 0, 8, 22 + 1064 + 256 + 64},  {3, 16, 16, 0, 24, 22 + 40 + 768 + 64},
+      {9, 48, 24, 0, 24, 22 + 40 + 3456 + 192}, {4, 256, 256, 0, 32, 22 + 40 + 262144 + 8192},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -142,11 +138,26 @@ TEST(IconFile, FixedPaletteKeepsTheNamedColoursAtBothEnds) {
     uint8_t red, green, blue;
   };
   const Entry entries[] = {
-      {0, 0, 0, 0},          {1, 0x80, 0, 0},        {2, 0, 0x80, 0},        {3, 0x80, 0x80, 0},
-      {4, 0, 0, 0x80},       {5, 0x80, 0, 0x80},     {6, 0, 0x80, 0x80},     {7, 0xC0, 0xC0, 0xC0},
-      {8, 0xC0, 0xDC, 0xC0}, {9, 0xA6, 0xCA, 0xF0},  {246, 0xFF, 0xFB, 0xF0}, {247, 0xA0, 0xA0, 0xA4},
-      {248, 0x80, 0x80, 0x80}, {249, 0xFF, 0, 0},    {250, 0, 0xFF, 0},      {251, 0xFF, 0xFF, 0},
-      {252, 0, 0, 0xFF},     {253, 0xFF, 0, 0xFF},   {254, 0, 0xFF, 0xFF},   {255, 0xFF, 0xFF, 0xFF},
+      {0, 0, 0, 0},
+      {1, 0x80, 0, 0},
+      {2, 0, 0x80, 0},
+      {3, 0x80, 0x80, 0},
+      {4, 0, 0, 0x80},
+      {5, 0x80, 0, 0x80},
+      {6, 0, 0x80, 0x80},
+      {7, 0xC0, 0xC0, 0xC0},
+      {8, 0xC0, 0xDC, 0xC0},
+      {9, 0xA6, 0xCA, 0xF0},
+      {246, 0xFF, 0xFB, 0xF0},
+      {247, 0xA0, 0xA0, 0xA4},
+      {248, 0x80, 0x80, 0x80},
+      {249, 0xFF, 0, 0},
+      {250, 0, 0xFF, 0},
+      {251, 0xFF, 0xFF, 0},
+      {252, 0, 0, 0xFF},
+      {253, 0xFF, 0, 0xFF},
+      {254, 0, 0xFF, 0xFF},
+      {255, 0xFF, 0xFF, 0xFF},
   };
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.index);

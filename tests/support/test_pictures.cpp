@@ -147,10 +147,10 @@ PaintedWindow::PaintedWindow(RECT bounds, std::vector<COLORREF> stripes, bool ca
   }();
   (void)registered;
   const DWORD style = caption ? WS_OVERLAPPEDWINDOW : WS_CHILD;
-  hwnd_ = ::CreateWindowExW(0, L"QuilboTestPainted", L"Painted", style | WS_VISIBLE, bounds.left,
-                            bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                            caption ? nullptr : parent, nullptr, ::GetModuleHandleW(nullptr),
-                            nullptr);
+  hwnd_ =
+      ::CreateWindowExW(0, L"QuilboTestPainted", L"Painted", style | WS_VISIBLE, bounds.left,
+                        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                        caption ? nullptr : parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&stripes_));
   ::InvalidateRect(hwnd_, nullptr, TRUE);
   ::UpdateWindow(hwnd_);

@@ -24,9 +24,9 @@ class ColourPicker : public ::testing::Test {
     // Beside the picker, never under it.
     RECT frame{};
     ::GetWindowRect(picker_.hwnd(), &frame);
-    stripes_ = std::make_unique<test::PaintedWindow>(
-        RECT{10, frame.bottom + 20, 310, frame.bottom + 120},
-        std::vector<COLORREF>{kRed, kSample, kMaroon}, true);
+    stripes_ =
+        std::make_unique<test::PaintedWindow>(RECT{10, frame.bottom + 20, 310, frame.bottom + 120},
+                                              std::vector<COLORREF>{kRed, kSample, kMaroon}, true);
     ::SetForegroundWindow(picker_.hwnd());
     test::PumpMessagesFor(300);
   }
@@ -76,8 +76,9 @@ TEST_F(ColourPicker, DragReadsThePixelUnderThePointerAndMagnifiesIt) {
   EXPECT_EQ(picker_.SwatchColour(), kSample);
   test::PumpMessagesFor(300);  // the magnifier refreshes every 100 ms
   const RECT cell = picker_.Zoom().CentreCell();
-  EXPECT_EQ(picker_.Zoom().ShownColourAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}),
-            kSample);
+  EXPECT_EQ(
+      picker_.Zoom().ShownColourAt({(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}),
+      kSample);
   test::Button(false);
   EXPECT_FALSE(picker_.Picking());
   EXPECT_FALSE(picker_.Zoom().Active());
@@ -95,7 +96,7 @@ TEST_F(ColourPicker, BrightnessBarWorksFromThePickedColour) {
     int position;
     const wchar_t* html;
   };
-  const Step steps[] = {{50, L"#BF7F7F"}, {100, L"#FFFFFF"}, {0, L"#800000"},
+  const Step steps[] = {{50, L"#BF7F7F"},  {100, L"#FFFFFF"},  {0, L"#800000"},
                         {-50, L"#400000"}, {-100, L"#000000"}, {40, L"#B26666"}};
   for (const Step& step : steps) {
     picker_.SetBrightnessPosition(step.position);
@@ -131,7 +132,8 @@ TEST_F(ColourPicker, ZoomOutStopsAtSixAndZoomInAtItsLimit) {
     ::SendMessageW(picker_.ControlWindow(Control::SpeedButton1), BM_CLICK, 0, 0);
     EXPECT_EQ(picker_.Zoom().Level(), expected);
   }
-  for (int i = 0; i < 12; ++i) ::SendMessageW(picker_.ControlWindow(Control::SpeedButton2), BM_CLICK, 0, 0);
+  for (int i = 0; i < 12; ++i)
+    ::SendMessageW(picker_.ControlWindow(Control::SpeedButton2), BM_CLICK, 0, 0);
   EXPECT_EQ(picker_.Zoom().Level(), kLargestZoomLevel);
 }
 
@@ -169,7 +171,8 @@ TEST(ColourPickerModal, EnterClosesItAndTheOwnerReturns) {
     HWND picker = ::FindWindowW(L"TfrmColorPicker", nullptr);
     pickerFound = picker && ::IsWindowVisible(picker);
     ownerHiddenWhileOpen = !::IsWindowVisible(ownerWindow);
-    if (picker) ::PostMessageW(::GetDlgItem(picker, TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN, 0);
+    if (picker)
+      ::PostMessageW(::GetDlgItem(picker, TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN, 0);
   });
   ShowColorPicker(owner.hwnd());
   EXPECT_TRUE(pickerFound);

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "support/fixture_process.h"
-#include "support/unix_tools.h"
 #include "support/test_pictures.h"
+#include "support/unix_tools.h"
 #include "tools/icon_writer.h"
 
 namespace quilbo::tools {
@@ -69,10 +69,12 @@ TEST_F(IconBarTest, FirstIconFoundGoesFirstAndTheLastFoundAfterItSecond) {
     HICON first, second;
   };
   const Case cases[] = {
-      {L"IconBarAll", blue_.get(), green_.get(), red_.get(), yellow_.get(), red_.get(), green_.get()},
+      {L"IconBarAll", blue_.get(), green_.get(), red_.get(), yellow_.get(), red_.get(),
+       green_.get()},
       {L"IconBarBigAndClass", blue_.get(), green_.get(), red_.get(), nullptr, red_.get(),
        green_.get()},
-      {L"IconBarWindowOnly", nullptr, nullptr, red_.get(), yellow_.get(), red_.get(), yellow_.get()},
+      {L"IconBarWindowOnly", nullptr, nullptr, red_.get(), yellow_.get(), red_.get(),
+       yellow_.get()},
       {L"IconBarBigOnly", nullptr, nullptr, red_.get(), nullptr, red_.get(), nullptr},
   };
   for (const Case& c : cases) {
@@ -91,9 +93,8 @@ TEST_F(IconBarTest, FirstIconFoundGoesFirstAndTheLastFoundAfterItSecond) {
 }
 
 TEST_F(IconBarTest, PictureButtonShowsItsBitmapAloneAndNoIconsAreAsked) {
-  win::UniqueBitmap picture = test::MakeBitmap(24, 24, [](int, int) {
-    return std::optional<COLORREF>(RGB(200, 30, 30));
-  });
+  win::UniqueBitmap picture =
+      test::MakeBitmap(24, 24, [](int, int) { return std::optional<COLORREF>(RGB(200, 30, 30)); });
   HWND button = ::CreateWindowExW(0, L"BUTTON", L"Picture", WS_CHILD | WS_VISIBLE | BS_BITMAP, 70,
                                   10, 40, 40, host_->hwnd(), nullptr, nullptr, nullptr);
   ::SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture.get()));
@@ -133,8 +134,8 @@ TEST_F(IconBarTest, CopyPutsTheIconOnWhiteAsLargeAsItsSlot) {
   ASSERT_TRUE(::OpenClipboard(nullptr));
   const HBITMAP shared = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
   int width = 0, height = 0;
-  const std::vector<COLORREF> pixels = shared ? test::BitmapPixels(shared, width, height)
-                                              : std::vector<COLORREF>{};
+  const std::vector<COLORREF> pixels =
+      shared ? test::BitmapPixels(shared, width, height) : std::vector<COLORREF>{};
   ::CloseClipboard();
   ASSERT_EQ(width, 52);
   ASSERT_EQ(height, 52);
@@ -156,7 +157,8 @@ TEST_F(IconBarTest, SaveWritesIcoOrRealBmpAndABitmapAsItself) {
   bar_.Clear();
   bar_.ShowIconInNextSlot(red_.get());
   const std::wstring base = test::TempFile(L"Speichern");
-  EXPECT_EQ(bar_.SaveSlot(0, base + L".png", 2), 4286) << "the icon filter writes 32 bits per pixel";
+  EXPECT_EQ(bar_.SaveSlot(0, base + L".png", 2), 4286)
+      << "the icon filter writes 32 bits per pixel";
   const std::vector<uint8_t> ico = ReadBytes(base + L".ico");
   ASSERT_EQ(ico.size(), 4286u);
   EXPECT_EQ(ico[6], 32);

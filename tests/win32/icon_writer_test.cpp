@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "support/unix_tools.h"
 #include "support/test_pictures.h"
+#include "support/unix_tools.h"
 
 namespace quilbo::tools {
 namespace {
@@ -46,9 +46,12 @@ TEST(IconWriter, EveryCodeDecodesToTheSizeDepthAndPixelsWritten) {
     size_t fileSize;
   };
   const Case cases[] = {
-      {0, 1, 2, 22 + 48 + 128 + 128},    {1, 4, 16, 22 + 104 + 512 + 128},
-      {2, 8, 0, 22 + 1064 + 1024 + 128}, {3, 24, 0, 22 + 40 + 3072 + 128},
-      {4, 32, 0, 4286},                  {7, 24, 0, 22 + 40 + 3072 + 128},
+      {0, 1, 2, 22 + 48 + 128 + 128},
+      {1, 4, 16, 22 + 104 + 512 + 128},
+      {2, 8, 0, 22 + 1064 + 1024 + 128},
+      {3, 24, 0, 22 + 40 + 3072 + 128},
+      {4, 32, 0, 4286},
+      {7, 24, 0, 22 + 40 + 3072 + 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
@@ -65,8 +68,8 @@ TEST(IconWriter, EveryCodeDecodesToTheSizeDepthAndPixelsWritten) {
     EXPECT_EQ(Read32(bytes, 14), c.fileSize - 22);
     EXPECT_EQ(Read32(bytes, 18), 22u);
 
-    const std::optional<std::string> depth = test::RunUnixCommand(
-        "identify -format '%z %m' '" + test::UnixPath(file) + "'");
+    const std::optional<std::string> depth =
+        test::RunUnixCommand("identify -format '%z %m' '" + test::UnixPath(file) + "'");
     ASSERT_TRUE(depth);
     EXPECT_EQ(*depth, std::to_string(c.bitCount > 8 ? 8 : c.bitCount) + " ICO");
     const std::optional<Decoded> decoded = test::DecodeWithImageMagick(file);
@@ -87,8 +90,8 @@ TEST(IconWriter, EveryCodeDecodesToTheSizeDepthAndPixelsWritten) {
 }
 
 TEST(IconWriter, IconWithoutAlphaTakesItsTransparencyFromTheMask) {
-  win::UniqueIcon icon =
-      test::MakeIcon(16, [](int x, int y) { return test::Quadrants(x, y, 16); }, false);
+  win::UniqueIcon icon = test::MakeIcon(
+      16, [](int x, int y) { return test::Quadrants(x, y, 16); }, false);
   ASSERT_TRUE(icon);
   const std::wstring file = test::TempFile(L"noalpha.ico");
   ASSERT_EQ(SaveIconToFile(file, icon.get(), 4), 22 + 40 + 1024 + 64);
@@ -110,8 +113,8 @@ TEST(IconWriter, MonochromeIconIsSavedFromTheTwoHalvesOfItsMask) {
       if (y < kSize / 2) xorBits[y * kRow + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
     }
   }
-  win::UniqueIcon icon(
-      ::CreateIcon(::GetModuleHandleW(nullptr), kSize, kSize, 1, 1, andBits.data(), xorBits.data()));
+  win::UniqueIcon icon(::CreateIcon(::GetModuleHandleW(nullptr), kSize, kSize, 1, 1, andBits.data(),
+                                    xorBits.data()));
   ASSERT_TRUE(icon);
   ICONINFO info{};
   ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
@@ -150,7 +153,8 @@ TEST(IconWriter, SplitMonoMaskGivesTheUpperHalfAsMaskAndTheLowerAsImage) {
 }
 
 TEST(IconWriter, SizesUpTo256AreWrittenLargerOnesRefused) {
-  win::UniqueIcon big = test::MakeIcon(256, [](int x, int y) { return test::Quadrants(x, y, 256); });
+  win::UniqueIcon big =
+      test::MakeIcon(256, [](int x, int y) { return test::Quadrants(x, y, 256); });
   const std::wstring file = test::TempFile(L"big.ico");
   ASSERT_EQ(SaveIconToFile(file, big.get(), 4), 22 + 40 + 262144 + 8192);
   const std::vector<uint8_t> bytes = ReadBytes(file);

@@ -9,8 +9,8 @@
 
 #include "portable/language.h"
 #include "support/fixture_process.h"
-#include "support/unix_tools.h"
 #include "support/test_pictures.h"
+#include "support/unix_tools.h"
 #include "viewer/content_viewer.h"
 #include "viewer/image_files.h"
 #include "win/unicode.h"
@@ -79,7 +79,8 @@ TEST(Screenshot, CaptionedWindowWithFrameAndChildByClientAreaMatchTheScreen) {
 
   RECT frame{};
   ::GetWindowRect(window.hwnd(), &frame);
-  EXPECT_EQ(Text(ScreenshotRect(window.hwnd())), Text(frame)) << "frame and caption belong to the picture";
+  EXPECT_EQ(Text(ScreenshotRect(window.hwnd())), Text(frame))
+      << "frame and caption belong to the picture";
   POINT childCorner{0, 0};
   ::ClientToScreen(child.hwnd(), &childCorner);
   const RECT childArea = ScreenshotRect(child.hwnd());
@@ -88,8 +89,8 @@ TEST(Screenshot, CaptionedWindowWithFrameAndChildByClientAreaMatchTheScreen) {
 
   for (HWND target : {window.hwnd(), child.hwnd()}) {
     const RECT area = ScreenshotRect(target);
-    win::UniqueBitmap picture = CaptureScreenArea(area.left, area.top, area.right - area.left,
-                                                  area.bottom - area.top);
+    win::UniqueBitmap picture =
+        CaptureScreenArea(area.left, area.top, area.right - area.left, area.bottom - area.top);
     ASSERT_TRUE(picture);
     EXPECT_EQ(DifferingPixels(picture.get(), area), 0);
   }
