@@ -7,7 +7,10 @@
 
 namespace quilbo::test {
 
-win::UniqueBitmap MakeBitmap(int width, int height, const PixelRule& rule, bool withAlpha) {
+namespace {
+
+// 32 bits per pixel, rows top-down: pixel (x, y) sits at y * width + x.
+BITMAPINFO TopDown32(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -15,6 +18,13 @@ win::UniqueBitmap MakeBitmap(int width, int height, const PixelRule& rule, bool 
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+}  // namespace
+
+win::UniqueBitmap MakeBitmap(int width, int height, const PixelRule& rule, bool withAlpha) {
+  BITMAPINFO info = TopDown32(width, height);
   void* bits = nullptr;
   win::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) return {};
@@ -87,13 +97,7 @@ std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height) {
   if (!::GetObjectW(bitmap, sizeof facts, &facts)) return {};
   width = facts.bmWidth;
   height = facts.bmHeight;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32(width, height);
   std::vector<uint32_t> raw(static_cast<size_t>(width) * height);
   win::WindowDc screen(nullptr);
   if (!::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), raw.data(), &info,
