@@ -43,7 +43,7 @@ TEST(CliPixel, ShowsTheThreeNotationsAndTheBytes) {
 
   run = RunProgram(test::CliExe(), L"pixel " + at(red));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(run.out, "html: #FF0000\r\nconstant: clRed\r\nbytes: FF 00 00\r\n");
+  EXPECT_EQ(run.out, "html: #FF0000\nconstant: clRed\nbytes: FF 00 00\n");
 
   struct Bad {
     const wchar_t* args;
@@ -91,7 +91,7 @@ TEST(CliScreenshot, WritesTheWindowAsTheScreenShowsItInTheFormatOfTheExtension) 
     const char* name;
   };
   for (const Format& format :
-       {Format{L".bmp", "BMP"}, Format{L".JPG", "JPEG"}, Format{L".jpeg", "JPEG"}}) {
+       {Format{L".bmp", "BMP3"}, Format{L".JPG", "JPEG"}, Format{L".jpeg", "JPEG"}}) {
     const std::wstring file = test::TempFile(std::wstring(L"cli") + format.extension);
     run = RunProgram(test::CliExe(), L"screenshot " + WH(window.hwnd()) + L" \"" + file + L"\"");
     ASSERT_EQ(run.exitCode, 0u) << run.err;

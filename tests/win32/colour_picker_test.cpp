@@ -159,21 +159,26 @@ TEST(ColourPickerScreen, PointsOffTheScreenHaveNoColour) {
   EXPECT_EQ(GetScreenPixel(centre), std::optional<Colour>(kSample));
 }
 
+HWND ownerWindow = nullptr;
+bool ownerHiddenWhileOpen = false;
+bool pickerFound = false;
+
+// Notes whether the picker is up and its owner hidden, then presses Enter in a field.
+void CALLBACK PressEnterInPicker(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  HWND picker = ::FindWindowW(L"TfrmColorPicker", nullptr);
+  pickerFound = picker && ::IsWindowVisible(picker);
+  ownerHiddenWhileOpen = !::IsWindowVisible(ownerWindow);
+  if (picker)
+    ::PostMessageW(::GetDlgItem(picker, TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN, 0);
+}
+
 // The owner is hidden while the picker is open and comes back when Enter closes it.
 TEST(ColourPickerModal, EnterClosesItAndTheOwnerReturns) {
   test::PaintedWindow owner({500, 40, 700, 140}, {kRed}, true);
   test::PumpMessagesFor(200);
-  static HWND ownerWindow = owner.hwnd();
-  static bool ownerHiddenWhileOpen = false;
-  static bool pickerFound = false;
-  ::SetTimer(nullptr, 0, 700, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    HWND picker = ::FindWindowW(L"TfrmColorPicker", nullptr);
-    pickerFound = picker && ::IsWindowVisible(picker);
-    ownerHiddenWhileOpen = !::IsWindowVisible(ownerWindow);
-    if (picker)
-      ::PostMessageW(::GetDlgItem(picker, TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN, 0);
-  });
+  ownerWindow = owner.hwnd();
+  ::SetTimer(nullptr, 0, 700, &PressEnterInPicker);
   ShowColorPicker(owner.hwnd());
   EXPECT_TRUE(pickerFound);
   EXPECT_TRUE(ownerHiddenWhileOpen);

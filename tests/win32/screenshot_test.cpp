@@ -188,6 +188,18 @@ class ThreadedWindow {
   std::thread thread_;
 };
 
+viewer::TfrmInfo2* shownViewer = nullptr;
+bool viewerWasOnImagePage = false;
+
+// Notes what the modal viewer shows, then closes it.
+void CALLBACK CloseViewerOnImagePage(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  viewerWasOnImagePage = shownViewer->IsVisible() &&
+                         shownViewer->ActivePage() == viewer::ViewerPage::Image &&
+                         shownViewer->CropEnabled();
+  shownViewer->Close();
+}
+
 TEST(Screenshot, MainWindowIsHiddenWhileTheTargetIsCapturedToClipboardAndViewer) {
   ThreadedWindow target({300, 200, 560, 400}, kStripes);
   // The main window stands over the target; the capture must not show it.
@@ -212,18 +224,12 @@ TEST(Screenshot, MainWindowIsHiddenWhileTheTargetIsCapturedToClipboardAndViewer)
   EXPECT_FALSE(viewer->IsVisible()) << "the clipboard entry does not open the viewer";
 
   // Viewing opens the viewer modally on its image page; a timer closes it.
-  static viewer::TfrmInfo2* shown = viewer;
-  static bool wasOnImagePage = false;
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 1500, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    wasOnImagePage = shown->IsVisible() && shown->ActivePage() == viewer::ViewerPage::Image &&
-                     shown->CropEnabled();
-    shown->Close();
-  });
+  shownViewer = viewer;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 1500, &CloseViewerOnImagePage);
   ASSERT_NE(timer, 0u);
   ASSERT_EQ(TakeScreenshot(main.hwnd(), target.hwnd(), ScreenshotDestination::Viewer),
             ScreenshotResult::Taken);
-  EXPECT_TRUE(wasOnImagePage);
+  EXPECT_TRUE(viewerWasOnImagePage);
   int shownWidth = 0, shownHeight = 0;
   EXPECT_EQ(test::BitmapPixels(viewer->Image(), shownWidth, shownHeight), pixels);
 }
