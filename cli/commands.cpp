@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "cli/facts_commands.h"
@@ -19,22 +17,9 @@
 namespace quilbo::cli {
 
 bool ParseHandle(const std::string& text, unsigned long& value) {
-  std::string digits = text;
-  int base = 10;
-  if (digits.starts_with("$")) {
-    digits.erase(0, 1);
-    base = 16;
-  } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
-    digits.erase(0, 2);
-    base = 16;
-  }
-  if (digits.empty() || digits.find_first_not_of(base == 16 ? "0123456789abcdefABCDEF"
-                                                            : "0123456789") != std::string::npos)
-    return false;
-  errno = 0;
-  unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, base);
-  if (errno == ERANGE || parsed > 0xFFFFFFFFull) return false;
-  value = static_cast<unsigned long>(parsed);
+  uint32_t parsed = 0;
+  if (!ParseHandleText(text, parsed)) return false;
+  value = parsed;
   return true;
 }
 

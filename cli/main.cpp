@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/find_command.h"
 #include "cli/facts_commands.h"
+#include "cli/image_commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -31,10 +32,15 @@ constexpr char kUsage[] =
     "                   too): class, text and \"$\" with eight hex digits per line\n"
     "  gencode HANDLE   the script that finds the window again; --getdlgitem:\n"
     "                   controls with a usable ID by GetDlgItem\n"
+    "  icons HANDLE DIR each icon the window has (big, small, class, class-small)\n"
+    "                   as a 32-bit ICO file HANDLE-SOURCE.ico in DIR; prints\n"
+    "                   the files written\n"
     "  inspect HANDLE   the object inspector's values for a window; --all: also its\n"
     "                   styles, class and process\n"
     "  kill NAME        ends every process with that executable file name\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
+    "  pixel X Y        the screen pixel's colour: HTML and constant notation\n"
+    "                   and its red, green and blue bytes\n"
     "  processes        the running processes: path and priority\n"
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
     "                   a header of column captions, trees indented two spaces per\n"
@@ -43,6 +49,9 @@ constexpr char kUsage[] =
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
+    "  screenshot HANDLE FILE  the window as the screen shows it (with frame\n"
+    "                   when it has a caption, else its client area), written\n"
+    "                   as .bmp, .png or .jpg after FILE's extension\n"
     "  service start|stop NAME  starts or stops a service and waits (10 s at most)\n"
     "                   until it runs or has stopped; exit 2 with the reason when not\n"
     "  services         the services: display name, service name, state\n"
@@ -95,12 +104,15 @@ int wmain(int argc, wchar_t** argv) {
         {"drivers", &Drivers},
         {"find", &Find},
         {"gencode", &GenerateCode},
+        {"icons", &Icons},
         {"inspect", &Inspect},
         {"kill", &Kill},
         {"path", &Path},
+        {"pixel", &Pixel},
         {"processes", &Processes},
         {"read", &Read},
         {"run", &RunScript},
+        {"screenshot", &Screenshot},
         {"service", &Service},
         {"services", &Services},
         {"settext", &SetText},

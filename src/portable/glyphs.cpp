@@ -376,4 +376,36 @@ CursorImage DrawFinderCursor(int size) {
   return {c.Take(), hot, hot};
 }
 
+CursorImage DrawPickerCursor(int size) {
+  if (size < kSmallestCursor)
+    throw std::invalid_argument("the picker cursor is drawn at 16 px or more");
+  Canvas c(size);
+  c.SetAliased(true);
+  const double last = size - 0.5;  // the centre of the last pixel row and column
+  const double unit = size / 32.0;
+  const double line = std::max(1.0, std::floor(unit + 0.25));
+  // The dropper runs up and to the right from the tip at the lower-left
+  // pixel: a thin tube, a wider glass and the rubber bulb at the far end.
+  const glyphs::Point tip{0.5, last};
+  auto along = [&](double distance) {
+    return glyphs::Point{tip.x + distance * unit, tip.y - distance * unit};
+  };
+  auto dropper = [&](double grow) {
+    glyphs::Shape shape = c.SegmentShape(tip, along(9), line / 2 + grow, glyphs::Cap::Round);
+    shape = glyphs::Union(std::move(shape), c.SegmentShape(along(8), along(19), 2.5 * unit + grow,
+                                                           glyphs::Cap::Butt));
+    shape = glyphs::Union(std::move(shape), c.SegmentShape(along(18), along(21), 4.5 * unit + grow,
+                                                           glyphs::Cap::Butt));
+    const glyphs::Point bulb = along(24.5);
+    return glyphs::Union(std::move(shape),
+                         c.EllipseShape(bulb, 3.5 * unit + grow, 3.5 * unit + grow));
+  };
+  c.Fill(dropper(line), kWhite);
+  c.Fill(dropper(0), 0xFF000000);
+  // The hot spot itself is part of the black tip, so it always picks what it covers.
+  Image image = c.Take();
+  image.pixels[static_cast<size_t>(size - 1) * size] = 0xFF000000;
+  return {std::move(image), 0, size - 1};
+}
+
 }  // namespace quilbo

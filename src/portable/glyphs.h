@@ -78,4 +78,8 @@ struct CursorImage {
 inline constexpr int kSmallestCursor = 16;
 CursorImage DrawFinderCursor(int size);
 
+// The colour picker's cursor: an eyedropper, black outlined in white, its
+// tip in the lower-left corner, which is the hot spot (x 0, y size - 1).
+CursorImage DrawPickerCursor(int size);
+
 }  // namespace quilbo

@@ -41,4 +41,32 @@ std::string YesNoText(bool value, Language language) {
   return value ? "Yes" : "No";
 }
 
+bool ParseHandleText(std::string_view text, uint32_t& value) {
+  uint32_t base = 10;
+  if (text.starts_with("$")) {
+    text.remove_prefix(1);
+    base = 16;
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) return false;
+  uint64_t parsed = 0;
+  for (char c : text) {
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    else
+      return false;
+    parsed = parsed * base + digit;
+    if (parsed > 0xFFFFFFFFull) return false;
+  }
+  value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
 }  // namespace quilbo

@@ -3,6 +3,7 @@
 // handles in decimal, IDs as "1234 ($4D2)", rectangles, positions, sizes, flags.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "portable/language.h"
 
@@ -28,5 +29,9 @@ std::string FormatSize(const Rect& r);
 std::string BoolToText(bool value);
 // "Ja"/"Nein" or "Yes"/"No" in the interface language.
 std::string YesNoText(bool value, Language language);
+
+// A window handle as the program writes it ("1234"), or as hex ("$4D2",
+// "0x4D2"). False for anything else, a sign included, or above 32 bits.
+bool ParseHandleText(std::string_view text, uint32_t& value);
 
 }  // namespace quilbo

@@ -73,9 +73,9 @@ UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size, Glyp
   return list;
 }
 
-UniqueCursor MakeFinderCursor(int size) {
-  if (size < kSmallestCursor) return {};
-  const CursorImage cursor = DrawFinderCursor(size);
+namespace {
+
+UniqueCursor MakeCursor(const CursorImage& cursor) {
   // Icons and cursors keep straight alpha, like the .cur file format.
   UniqueBitmap colour =
       MakeDibSection(cursor.image.width, cursor.image.height, StraightAlpha(cursor.image));
@@ -89,6 +89,18 @@ UniqueCursor MakeFinderCursor(int size) {
   info.hbmColor = colour.get();
   // CreateIconIndirect copies both bitmaps; ours are freed on return.
   return UniqueCursor(::CreateIconIndirect(&info));
+}
+
+}  // namespace
+
+UniqueCursor MakeFinderCursor(int size) {
+  if (size < kSmallestCursor) return {};
+  return MakeCursor(DrawFinderCursor(size));
+}
+
+UniqueCursor MakePickerCursor(int size) {
+  if (size < kSmallestCursor) return {};
+  return MakeCursor(DrawPickerCursor(size));
 }
 
 }  // namespace quilbo::win

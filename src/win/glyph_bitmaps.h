@@ -31,4 +31,7 @@ UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size,
 // The cursor shown while the finder is dragged, its hot spot on the cross-hair's centre.
 UniqueCursor MakeFinderCursor(int size);
 
+// The colour picker's eyedropper, its hot spot on the tip in the lower-left corner.
+UniqueCursor MakePickerCursor(int size);
+
 }  // namespace quilbo::win

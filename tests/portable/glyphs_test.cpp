@@ -140,6 +140,24 @@ uint32_t CountBlack(const Image& image, int x0, int y0, int dx, int dy) {
   return count;
 }
 
+TEST(PickerCursor, HotSpotIsTheBlackTipInTheLowerLeftCorner) {
+  for (int size : {16, 32, 48}) {
+    SCOPED_TRACE(size);
+    const CursorImage cursor = DrawPickerCursor(size);
+    ASSERT_EQ(cursor.image.width, size);
+    ASSERT_EQ(cursor.image.height, size);
+    EXPECT_EQ(cursor.hotSpotX, 0);
+    EXPECT_EQ(cursor.hotSpotY, size - 1);
+    EXPECT_EQ(cursor.image.At(0, size - 1), 0xFF000000u);
+    // The dropper runs up to the right: black along the diagonal, the
+    // opposite corners stay clear.
+    EXPECT_GT(CountBlack(cursor.image, 0, size - 1, 1, -1), static_cast<uint32_t>(size / 2));
+    EXPECT_EQ(Alpha(cursor.image.At(0, 0)), 0u);
+    EXPECT_EQ(Alpha(cursor.image.At(size - 1, size - 1)), 0u);
+  }
+  EXPECT_THROW(DrawPickerCursor(kSmallestCursor - 1), std::invalid_argument);
+}
+
 TEST(FinderCursor, HotSpotIsTheCentreOfTheCrossHair) {
   for (int size : {32, 48, 64}) {
     SCOPED_TRACE(size);

@@ -39,5 +39,39 @@ TEST(TextForms, FlagsInBothForms) {
   EXPECT_EQ(YesNoText(false, Language::English), "No");
 }
 
+TEST(TextForms, HandleTextsParseOnlyWhenTheyAreNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"1234", true, 1234},
+      {"$4D2", true, 1234},
+      {"0x4d2", true, 1234},
+      {"0X4D2", true, 1234},
+      {"4294967295", true, 0xFFFFFFFF},
+      {"0", true, 0},
+      {"4294967296", false, 0},
+      {"", false, 0},
+      {"$", false, 0},
+      {"-5", false, 0},
+      {"+5", false, 0},
+      {" 12", false, 0},
+      {"12 ", false, 0},
+      {"12abc", false, 0},
+      {"Fenster", false, 0},
+      {"4D2", false, 0},
+      {"$FFFFFFFFF", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 77;
+    EXPECT_EQ(ParseHandleText(c.text, value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : 77u)
+        << '"' << c.text << "\" leaves the value alone on failure";
+  }
+}
+
 }  // namespace
 }  // namespace quilbo

@@ -10,36 +10,14 @@
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "support/fixture_process.h"
+#include "support/input.h"
 
 namespace quilbo {
 namespace {
 
-void MouseTo(POINT p) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = ::MulDiv(p.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy = ::MulDiv(p.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &in, sizeof in);
-  test::PumpMessagesFor(150);
-}
-
-void Button(bool down) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &in, sizeof in);
-  test::PumpMessagesFor(200);
-}
-
-void Key(WORD vk, bool down) {
-  INPUT in{};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  ::SendInput(1, &in, sizeof in);
-  test::PumpMessagesFor(100);
-}
+using test::Button;
+using test::Key;
+using test::MouseTo;
 
 // The machine is shared: give the window's reaction up to a second.
 template <typename Pred>

@@ -12,6 +12,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kContentViewer,
       &texts::kWindowSearch,
       &texts::kAboutBox,
+      &texts::kColorPicker,
   };
   return tables;
 }

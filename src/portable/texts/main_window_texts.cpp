@@ -114,6 +114,23 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_174",                   "Klassenname",                                      "Classname"},
     {"IDS_175",                   "Text / Titel",                                     "Text / Title"},
     {"IDS_176",                   "Handle",                                           "Handle"},
+    // Screenshot: the tool button's drop-down and the message for a window gone
+    {"ScreenshotinZwischenablagekopieren1", "Screenshot && in Zwischenablage kopieren",   "Screenshot & Copy To Clipboard"},
+    {"ScreenshotBetrachten1",     "Screenshot && betrachten...",                      "Screenshot & View"},
+    {"IDS_99",                    "Screenshot kann nicht erstellt werden.",           "Screenshot cannot be taken"},
+    {"IDS_100",                   "Dieses Fenster existiert nicht mehr.",             "This window doesn't exist anymore"},
+    {"IDS_101",                   "Screenshot",                                       "Screenshot"},
+    // The row of the window list whose handle column holds no number
+    {"ScreenshotNoHandle",        "Die Zeile enth\u00e4lt kein Fenster-Handle.",      "The row holds no window handle."},
+    // Icon bar: the pictures' context menu, the save dialog and the close button
+    {"Bildkopieren1",             "Icon Kopieren",                                    "Copy Icon"},
+    {"Speichern1",                "Icon Speichern...",                                "Save Image..."},
+    {"SavePictureDialog1",        "Datei speichern",                                  "Save File"},
+    {"SavePictureDialog1.Filter", "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico",        "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico"},
+    {"SavePictureDialog1.FileName", "Speichern",                                      "Speichern"},
+    {"spSkinButton1",             "x",                                                "x"},
+    // A save of an icon or picture that failed
+    {"IconNotSaved",              "Das Bild konnte nicht gespeichert werden.",        "The picture could not be saved."},
     // Find in the tree and the lists: '"' + the text + IDS_102
     {"IDS_102",                   "\" wurde nicht gefunden.",                         "\" not found"},
     // "Prozess beenden": IDS_87 + the path + IDS_88

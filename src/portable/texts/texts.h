@@ -11,5 +11,6 @@ extern const TranslationTable kControlReaders;   // control_readers_texts.cpp
 extern const TranslationTable kContentViewer;    // content_viewer_texts.cpp
 extern const TranslationTable kWindowSearch;     // window_search_texts.cpp
 extern const TranslationTable kAboutBox;         // about_box_texts.cpp
+extern const TranslationTable kColorPicker;      // colour_picker_texts.cpp
 
 }  // namespace quilbo::texts
