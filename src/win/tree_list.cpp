@@ -436,6 +436,15 @@ void TreeList::MakeVisible(int node) {
   Invalidate();
 }
 
+void TreeList::CenterNode(int node) {
+  if (!tree_ || node == kNoNode) return;
+  MakeVisible(node);
+  const long row = tree_->RowOfNode(node);
+  if (row < 0) return;
+  ScrollTo(std::max(0L, row - PageRows() / 2));
+  Invalidate();
+}
+
 void TreeList::SetFocusedNode(int node, bool notify) {
   if (!tree_) return;
   if (node != kNoNode) MakeVisible(node);
