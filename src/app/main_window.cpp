@@ -187,6 +187,7 @@ bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
 
 void TfrmQuilbo::OnCreate() {
+  menu_ = ::GetMenu(hwnd());
   dpi_ = win::WindowDpi(hwnd());
   ApplyFont();
   CreateBars();
@@ -218,7 +219,7 @@ void TfrmQuilbo::OnCreate() {
   // 9. The page control shows no tabs (our page host has none).
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
   // 14. The program starts on the top-level window list; the pick timer runs on.
-  views_->ShowWindowList();
+  views_->ShowWindowList(false);
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   UpdateCommandStates();
   // 15.
@@ -460,11 +461,20 @@ void TfrmQuilbo::ApplyOption(ViewOption option) {
 
 void TfrmQuilbo::OnCommand(unsigned id) {
   if (views_ && views_->OnCommand(id)) return;
+  RunCommand(id);
+}
+
+bool TfrmQuilbo::CommandEnabled(unsigned id) const {
   const Command* command = CommandRow(id);
+  return command && command->handler && (!command->enabled || command->enabled(*this));
+}
+
+bool TfrmQuilbo::RunCommand(unsigned id) {
   // A disabled command does nothing, whether it came from a key, an entry or a button.
-  if (!command || !command->handler || (command->enabled && !command->enabled(*this))) return;
-  command->handler(*this, id);
+  if (!CommandEnabled(id)) return false;
+  CommandRow(id)->handler(*this, id);
   UpdateCommandStates();
+  return true;
 }
 
 void TfrmQuilbo::StartListCommand(TViewMode mode) {

@@ -52,6 +52,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // Sets every command's menu entries and buttons from the state: the one
   // place that enables and checks them.
   void UpdateCommandStates();
+  // What the command's row says now; WM_COMMAND runs a command through
+  // RunCommand, which does nothing (and says false) while it is disabled.
+  bool CommandEnabled(unsigned id) const;
+  bool RunCommand(unsigned id);
 
   // Received parameters (from the command line or a second start) take no effect.
   void OnParameter(const std::wstring& parameter);

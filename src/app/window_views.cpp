@@ -278,11 +278,12 @@ void WindowViews::ShowListPage(int page) {
 
 // ---- Top-level window list ----------------------------------------------------
 
-void WindowViews::ShowWindowList() {
+void WindowViews::ShowWindowList(bool withCheckBox) {
   main_.State().SetViewMode(TViewMode::vmWindowList);
   FillWindowList(Checked(invisibleCheck_));
   SetWindowListCaptions();
   ShowListPage(2);
+  if (!withCheckBox) ::ShowWindow(invisibleCheck_, SW_HIDE);
 }
 
 void WindowViews::FillWindowList(bool invisible) {

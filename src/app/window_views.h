@@ -50,8 +50,9 @@ class WindowViews : public win::LanguageAware {
   // F4 after the main window's own steps (pick timer stopped,
   // ResetViewState): mode vmWindowList, shows the invisible-windows check
   // box, refills the top-level window list (only invisible windows when
-  // that box is checked), shows page 2.
-  void ShowWindowList();
+  // that box is checked), shows page 2. The program's start shows the list
+  // without the check box.
+  void ShowWindowList(bool withCheckBox = true);
   // F6: mode vmWindowTree, page 0, the tree of every window and control,
   // expanded when "alles ausklappen" is checked.
   void ShowWindowTree();

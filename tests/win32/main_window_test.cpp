@@ -349,11 +349,18 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
   HMENU bar = ::GetMenu(window_.hwnd());
   HMENU tools = ::GetSubMenu(bar, 3);
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
   for (bool enabled : {true, false}) {
-    ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::CodeGeneratorCommand, enabled);
+    // A chosen window enables the button; a new view forgets it.
+    if (enabled) window_.SelectWindow(target);
+    else window_.ResetViewState();
+    EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CodeGeneratorCommand, 0) != 0,
+              enabled);
     ::SendMessageW(window_.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tools), 3);
     EXPECT_EQ((::GetMenuState(tools, ids::CodeGeneratorCommand, MF_BYCOMMAND) & MF_GRAYED) == 0, enabled);
   }
+  ::DestroyWindow(target);
 }
 
 TEST_F(MainWindow, ViewOptionsShowAndHideTheirBars) {
