@@ -195,7 +195,6 @@ void TfrmQuilbo::OnCreate() {
   CreatePages();
   views_ = std::make_unique<WindowViews>(*this);
   views_->SetFont(font_.get());
-  views_->onCurrentWindow = [this](HWND window) { state_.SetCurrentHandle(window); };
   views_->onToggleInspector = [this] { ToggleInspector(); };
   views_->onContextMenu = [this](int page, int) { ShowContextMenu(page); };
   treeMenu_.reset(BuildMenu(MenuId::Tree));
@@ -220,6 +219,7 @@ void TfrmQuilbo::OnCreate() {
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
   // 14. The program starts on the top-level window list; the pick timer runs on.
   views_->ShowWindowList(false);
+  views_->HideStatusChecks();
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   UpdateCommandStates();
   // 15.

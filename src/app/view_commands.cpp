@@ -103,7 +103,7 @@ void TfrmQuilbo::ShowWindowListCommand() {
   treeHasMenu_ = false;
   ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
-  views_->ShowWindowList();
+  views_->ShowWindowList(views_->InvisibleWindowsChecked());
 }
 
 void TfrmQuilbo::ShowWindowTreeCommand() {

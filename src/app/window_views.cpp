@@ -149,6 +149,18 @@ void WindowViews::SetCheckTexts() {
   ::SetWindowTextW(expandAllCheck_, MainText("chkExpandAll").c_str());
 }
 
+void WindowViews::HideStatusChecks() {
+  ::ShowWindow(invisibleCheck_, SW_HIDE);
+  ::ShowWindow(expandAllCheck_, SW_HIDE);
+}
+
+bool WindowViews::InvisibleWindowsChecked() const { return Checked(invisibleCheck_); }
+
+void WindowViews::ChooseWindow(HWND window) {
+  main_.State().SetCurrentHandle(window);
+  if (onCurrentWindow) onCurrentWindow(window);
+}
+
 void WindowViews::SetFont(HFONT font) {
   for (HWND check : {invisibleCheck_, expandAllCheck_})
     ::SendMessageW(check, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -169,7 +181,7 @@ bool WindowViews::OnCommand(unsigned id) {
     return true;
   }
   if (id == ids::InvisibleWindowsCheck) {
-    if (main_.State().ViewMode() == TViewMode::vmWindowList) ShowWindowList();
+    if (main_.State().ViewMode() == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
     return true;
   }
   return false;
@@ -278,12 +290,11 @@ void WindowViews::ShowListPage(int page) {
 
 // ---- Top-level window list ----------------------------------------------------
 
-void WindowViews::ShowWindowList(bool withCheckBox) {
+void WindowViews::ShowWindowList(bool invisible) {
   main_.State().SetViewMode(TViewMode::vmWindowList);
-  FillWindowList(Checked(invisibleCheck_));
+  FillWindowList(invisible);
   SetWindowListCaptions();
   ShowListPage(2);
-  if (!withCheckBox) ::ShowWindow(invisibleCheck_, SW_HIDE);
 }
 
 void WindowViews::FillWindowList(bool invisible) {
@@ -353,7 +364,7 @@ int WindowViews::WindowListRowOf(HWND window) const {
 void WindowViews::OnWindowListClick(bool doubleClick) {
   HWND window = WindowListRowUnderCursor();
   if (!window) return;
-  if (main_.State().ViewMode() == TViewMode::vmWindowList && onCurrentWindow) onCurrentWindow(window);
+  if (main_.State().ViewMode() == TViewMode::vmWindowList) ChooseWindow(window);
   if (doubleClick && onToggleInspector) onToggleInspector();
 }
 
@@ -440,6 +451,7 @@ void WindowViews::SortTree(int column) {
     const int order = CompareTextNoCase<char>(key(a), key(b));
     return descending ? order > 0 : order < 0;
   });
+  tree_.SetSortArrow(column, descending);
   treeSortDescending_ = !treeSortDescending_;
   tree_.Reset(false);
 }
@@ -447,7 +459,7 @@ void WindowViews::SortTree(int column) {
 void WindowViews::OnTreeFocusChanged(int node) {
   if (node == kNoNode) return;
   tree_.SetBoldNode(node);
-  if (onCurrentWindow) onCurrentWindow(HandleFromValue(nodes_.Node(node).Data.Handle));
+  ChooseWindow(HandleFromValue(nodes_.Node(node).Data.Handle));
 }
 
 HWND WindowViews::FocusedNodeWindow() const {
@@ -467,13 +479,13 @@ bool WindowViews::CanRefresh(TViewMode mode) const {
 }
 
 void WindowViews::Refresh(TViewMode mode) {
-  if (mode == TViewMode::vmWindowList) ShowWindowList();
+  if (mode == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
   if (mode == TViewMode::vmWindowTree) ShowWindowTree();
 }
 
 void WindowViews::ClearTree() {
   nodes_.Clear();
-  tree_.Reset(false);
+  tree_.Reset(true);
 }
 
 bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
@@ -516,8 +528,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
         }
         if (header->hwndFrom == windowList_) {
           HWND window = WindowListRowUnderCursor();
-          if (window && main_.State().ViewMode() == TViewMode::vmWindowList && onCurrentWindow)
-            onCurrentWindow(window);
+          if (window && main_.State().ViewMode() == TViewMode::vmWindowList) ChooseWindow(window);
           if (onContextMenu) onContextMenu(2, item->iItem);
         }
         return true;

@@ -34,7 +34,8 @@ class WindowViews : public win::LanguageAware {
   explicit WindowViews(TfrmQuilbo& main);
   ~WindowViews() override;
 
-  // A tree focus change or a window-list click chose `window`.
+  // A tree focus change or a window-list click chose `window`; the main
+  // window's state already holds it.
   std::function<void(HWND window)> onCurrentWindow;
   // A double-click in the tree or the window list: toggle the object inspector.
   std::function<void()> onToggleInspector;
@@ -50,9 +51,11 @@ class WindowViews : public win::LanguageAware {
   // F4 after the main window's own steps (pick timer stopped,
   // ResetViewState): mode vmWindowList, shows the invisible-windows check
   // box, refills the top-level window list (only invisible windows when
-  // that box is checked), shows page 2. The program's start shows the list
-  // without the check box.
-  void ShowWindowList(bool withCheckBox = true);
+  // `invisible`), shows page 2.
+  void ShowWindowList(bool invisible);
+  bool InvisibleWindowsChecked() const;
+  // The program starts with both status-bar check boxes hidden.
+  void HideStatusChecks();
   // F6: mode vmWindowTree, page 0, the tree of every window and control,
   // expanded when "alles ausklappen" is checked.
   void ShowWindowTree();
@@ -148,6 +151,7 @@ class WindowViews : public win::LanguageAware {
   static void ShowRows(HWND list, const ShownList& shown);
   bool Checked(HWND check) const;
   void SetCheckTexts();
+  void ChooseWindow(HWND window);
   void SortTree(int column);
   void AfterTreeFill(bool expandAll);
   void UseRootIcon();

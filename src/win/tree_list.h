@@ -86,6 +86,8 @@ class TreeList : public Window {
   void SetFocusedNode(int node, bool notify);
   // Expands every ancestor of the node and scrolls it into view.
   void MakeVisible(int node);
+  // The header's arrow on `column` (the others lose theirs).
+  void SetSortArrow(int column, bool descending);
   // Like MakeVisible, with the node's row in the middle of the view where the rows allow.
   void CenterNode(int node);
 

@@ -394,5 +394,101 @@ TEST_F(MainWindow, ResetViewStateReleasesModesAndSetsTheDefaults) {
   EXPECT_EQ(window_.State().LastHandle(), nullptr);
 }
 
+// ---- Faults a new user met, each mended ----
+
+RECT ScreenRect(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+TEST_F(MainWindow, CyclingOntoThePickModeKeepsTheBarsInView) {
+  ::ShowWindow(window_.hwnd(), SW_SHOWNA);
+  window_.RunCommand(ids::ForegroundModeCommand);
+  ASSERT_TRUE(window_.RunCommand(ids::NextPickModeCommand));
+  ASSERT_EQ(window_.State().ViewMode(), TViewMode::vmPickWindow);
+  const RECT page = ScreenRect(window_.Page(0));
+  EXPECT_GE(page.top, ScreenRect(window_.PickToolbar()).bottom) << "the page starts below the bars";
+  EXPECT_LE(page.bottom, ScreenRect(window_.StatusBar()).top) << "and ends above the status bar";
+  EXPECT_TRUE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(MainWindow, SaveIsOfferedAndButtonsShowTheirHintsAfterAShortPause) {
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::SaveCommand, 0));
+  for (HWND bar : {window_.StandardToolbar(), window_.ListToolbar(), window_.PickToolbar()}) {
+    HWND tips = reinterpret_cast<HWND>(::SendMessageW(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(::SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 150);
+  }
+}
+
+TEST_F(MainWindow, ChoosingNoWindowEmptiesTheTreeControlToo) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  window_.SelectWindow(target);
+  WindowViews& views = *window_.Views();
+  ASSERT_NE(views.TreeControl().FocusedNode(), kNoNode);
+  window_.SelectWindow(nullptr);
+  EXPECT_EQ(views.Tree().Count(), 0u);
+  EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode);
+  EXPECT_EQ(views.TreeControl().BoldNode(), kNoNode);
+  EXPECT_FALSE(window_.RunCommand(ids::CopyNodeTitleCommand)) << "nothing to copy from";
+  ::DestroyWindow(target);
+}
+
+TEST_F(MainWindow, APickModeStartsOnAnEmptyTree) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  for (unsigned mode : {ids::ForegroundModeCommand, ids::FollowFocusCommand, ids::UnderMouseCommand,
+                        ids::PickWindowCommand}) {
+    window_.SelectWindow(target);
+    ASSERT_GT(window_.Views()->Tree().Count(), 0u);
+    window_.RunCommand(mode);
+    EXPECT_EQ(window_.Views()->Tree().Count(), 0u) << mode;
+    EXPECT_EQ(window_.Views()->TreeControl().FocusedNode(), kNoNode) << mode;
+  }
+  ::DestroyWindow(target);
+}
+
+TEST_F(MainWindow, TheSortedTreeColumnShowsItsArrow) {
+  window_.RunCommand(ids::TreeInColumnsCommand);
+  HWND tree = window_.Views()->TreeControl().hwnd();
+  HWND header = window_.Views()->TreeControl().Header();
+  auto arrow = [&](int column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  };
+  for (int column : {1, 2}) {
+    win::TreeListNotify click{};
+    click.hdr.hwndFrom = tree;
+    click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(tree));
+    click.hdr.code = win::TLN_HEADERCLICK;
+    click.column = column;
+    click.node = kNoNode;
+    ::SendMessageW(window_.hwnd(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    EXPECT_NE(arrow(column), 0) << column;
+    EXPECT_EQ(arrow(3 - column), 0) << "only the sorted column has one";
+  }
+}
+
+TEST_F(MainWindow, FindSearchesTheWindowListAndSaysWhatItMissed) {
+  std::vector<std::wstring> said;
+  window_.SetMessageSink([&](const std::wstring& message) { said.push_back(message); });
+  HWND target = ::CreateWindowExW(0, L"Button", L"find me \u00e4 in the list", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 80, 40, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.RunCommand(ids::WindowListCommand);
+  const int row = window_.Views()->WindowListRowOf(target);
+  ASSERT_GE(row, 0);
+  window_.Find(L"FIND ME");
+  HWND list = window_.Views()->WindowList();
+  EXPECT_EQ(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), row);
+  EXPECT_TRUE(said.empty());
+  window_.Find(L"no window is called this");
+  EXPECT_EQ(said.size(), 1u);
+  ::DestroyWindow(target);
+}
+
 }  // namespace
 }  // namespace quilbo

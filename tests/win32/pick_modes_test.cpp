@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "core/window_data.h"
@@ -104,8 +105,27 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
   EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmPickWindow);
   EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::PickWindowCommand, 0));
-  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0))
-      << "the end of a drag enables the screenshot button";
+  // The end of a drag is when a screenshot may be taken; without its work
+  // the button stays disabled rather than doing nothing.
+  EXPECT_TRUE(CommandRow(ids::ScreenshotCommand)->enabled(window_));
+  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0) != 0,
+            CommandRow(ids::ScreenshotCommand)->handler != nullptr);
+}
+
+TEST_F(PickModes, ADragShowsTheMousePositionOnlyWhenAskedTo) {
+  HWND target = fixture_->Window("edit_single");
+  for (bool shown : {false, true}) {
+    if (window_.State().Option(ViewOption::MouseCoordinates) != shown)
+      window_.RunCommand(ids::MouseCoordinatesCommand);
+    ::SendMessageW(window_.StatusBar(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
+    MouseTo(PickButtonCentre());
+    Button(true);
+    MouseTo(CentreOf(target));
+    wchar_t text[64] = {};
+    ::SendMessageW(window_.StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(text[0] != L'\0', shown) << text;
+    Button(false);
+  }
 }
 
 TEST_F(PickModes, CtrlReachesADisabledButton) {
