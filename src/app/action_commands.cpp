@@ -1,7 +1,7 @@
 // What the user does to a chosen window: close it, end its process, keep it
 // on top, and the tree's and the window list's context menus.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -70,45 +70,106 @@ constexpr MenuId T = MenuId::Tree;
 constexpr MenuId L = MenuId::WindowList;
 
 constexpr Command kCommands[] = {
-    {.id = CloseWindowCommand, .textKey = "MenFensterSchliessen", .menu = {M, "Aktionen1", 10},
-     .enabled = ListedWindowChosen, .handler = CloseChosenWindow},
-    {.id = TerminateProcessCommand, .textKey = "MenProzessbeenden", .menu = {M, "Aktionen1", 20},
-     .enabled = ProcessRowSelected, .handler = EndProcessOfRow},
-    {.id = TopMostCommand, .button = {BarId::Standard, 60, Glyph::TopMost, BTNS_BUTTON, nullptr, "tbTopMost.Hint"},
-     .key = {FALT, 'T'}, .enabled = TopLevelChosen, .handler = ToggleTopMostOfChosen},
-
-    {.id = CopyNodeTitleCommand, .textKey = "itleCaption1", .menu = {T, "Kopieren1", 10},
-     .enabled = TreeNodeFocused, .handler = CopyFact},
-    {.id = CopyNodeClassCommand, .textKey = "Klassenname1", .menu = {T, "Kopieren1", 20},
-     .enabled = TreeNodeFocused, .handler = CopyFact},
-    {.id = CopyNodeHandleCommand, .textKey = "Handle1", .menu = {T, "Kopieren1", 30},
-     .enabled = TreeNodeFocused, .handler = CopyFact},
-    {.id = FlashControlCommand, .textKey = "selektieren1", .menu = {T, nullptr, 20},
-     .enabled = TreeNodeFocused, .handler = Flash},
-    {.id = ToggleEnabledCommand, .textKey = "ControlEnabled1", .menu = {T, nullptr, 30}, .handler = ToggleEnabledOfChosen},
-    {.id = ToggleVisibleCommand, .textKey = "Controlversteckenanzeigen1", .menu = {T, nullptr, 40},
-     .handler = ToggleVisibleOfChosen},
-    {.id = CloseControlCommand, .textKey = "Controlschliessen1", .menu = {T, nullptr, 50},
-     .enabled = TreeNodeFocused, .handler = CloseChosenControl},
-    {.id = ReadTextAutoCommand, .textKey = "automatisch1", .menu = {T, "ControlText1", 10},
-     .enabled = TreeNodeFocused, .handler = ReadText},
-    {.id = ReadAsMemoCommand, .textKey = "MemoClass1", .menu = {T, "ControlText1", 20},
-     .enabled = TreeNodeFocused, .handler = ReadText},
-    {.id = ReadAsListBoxCommand, .textKey = "ListboxClass1", .menu = {T, "ControlText1", 30},
-     .enabled = TreeNodeFocused, .handler = ReadText},
-    {.id = ReadAsListViewCommand, .textKey = "ListViewClass1", .menu = {T, "ControlText1", 40},
-     .enabled = TreeNodeFocused, .handler = ReadText},
-    {.id = ReadAsTreeViewCommand, .textKey = "reeViewClass1", .menu = {T, "ControlText1", 50},
-     .enabled = TreeNodeFocused, .handler = ReadText},
-
-    {.id = CopyTitleCommand, .textKey = "itleCaption1", .menu = {L, "Kopieren1", 10}, .handler = CopyFact},
-    {.id = CopyClassCommand, .textKey = "Klassenname1", .menu = {L, "Kopieren1", 20}, .handler = CopyFact},
-    {.id = CopyHandleCommand, .textKey = "Handle1", .menu = {L, "Kopieren1", 30}, .handler = CopyFact},
-    {.id = ShowWindowCommand, .textKey = "Fensteranzeigen1", .menu = {L, nullptr, 20}, .handler = ShowChosenWindow},
-    {.id = CloseListedWindowCommand, .textKey = "MenFensterSchliessen", .menu = {L, nullptr, 30},
+    {.id = CloseWindowCommand,
+     .textKey = "MenFensterSchliessen",
+     .menu = {M, "Aktionen1", 10},
+     .enabled = ListedWindowChosen,
      .handler = CloseChosenWindow},
-    {.id = ShowChildWindowsCommand, .textKey = "ChildFensteranzeigen1",
-     .menu = {L, nullptr, 40, kSeparatorBefore}, .enabled = HasControls, .handler = OpenChildWindows},
+    {.id = TerminateProcessCommand,
+     .textKey = "MenProzessbeenden",
+     .menu = {M, "Aktionen1", 20},
+     .enabled = ProcessRowSelected,
+     .handler = EndProcessOfRow},
+    {.id = TopMostCommand,
+     .button = {BarId::Standard, 60, Glyph::TopMost, BTNS_BUTTON, nullptr, "tbTopMost.Hint"},
+     .key = {FALT, 'T'},
+     .enabled = TopLevelChosen,
+     .handler = ToggleTopMostOfChosen},
+
+    {.id = CopyNodeTitleCommand,
+     .textKey = "itleCaption1",
+     .menu = {T, "Kopieren1", 10},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = CopyNodeClassCommand,
+     .textKey = "Klassenname1",
+     .menu = {T, "Kopieren1", 20},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = CopyNodeHandleCommand,
+     .textKey = "Handle1",
+     .menu = {T, "Kopieren1", 30},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = FlashControlCommand,
+     .textKey = "selektieren1",
+     .menu = {T, nullptr, 20},
+     .enabled = TreeNodeFocused,
+     .handler = Flash},
+    {.id = ToggleEnabledCommand,
+     .textKey = "ControlEnabled1",
+     .menu = {T, nullptr, 30},
+     .handler = ToggleEnabledOfChosen},
+    {.id = ToggleVisibleCommand,
+     .textKey = "Controlversteckenanzeigen1",
+     .menu = {T, nullptr, 40},
+     .handler = ToggleVisibleOfChosen},
+    {.id = CloseControlCommand,
+     .textKey = "Controlschliessen1",
+     .menu = {T, nullptr, 50},
+     .enabled = TreeNodeFocused,
+     .handler = CloseChosenControl},
+    {.id = ReadTextAutoCommand,
+     .textKey = "automatisch1",
+     .menu = {T, "ControlText1", 10},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsMemoCommand,
+     .textKey = "MemoClass1",
+     .menu = {T, "ControlText1", 20},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsListBoxCommand,
+     .textKey = "ListboxClass1",
+     .menu = {T, "ControlText1", 30},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsListViewCommand,
+     .textKey = "ListViewClass1",
+     .menu = {T, "ControlText1", 40},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsTreeViewCommand,
+     .textKey = "reeViewClass1",
+     .menu = {T, "ControlText1", 50},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+
+    {.id = CopyTitleCommand,
+     .textKey = "itleCaption1",
+     .menu = {L, "Kopieren1", 10},
+     .handler = CopyFact},
+    {.id = CopyClassCommand,
+     .textKey = "Klassenname1",
+     .menu = {L, "Kopieren1", 20},
+     .handler = CopyFact},
+    {.id = CopyHandleCommand,
+     .textKey = "Handle1",
+     .menu = {L, "Kopieren1", 30},
+     .handler = CopyFact},
+    {.id = ShowWindowCommand,
+     .textKey = "Fensteranzeigen1",
+     .menu = {L, nullptr, 20},
+     .handler = ShowChosenWindow},
+    {.id = CloseListedWindowCommand,
+     .textKey = "MenFensterSchliessen",
+     .menu = {L, nullptr, 30},
+     .handler = CloseChosenWindow},
+    {.id = ShowChildWindowsCommand,
+     .textKey = "ChildFensteranzeigen1",
+     .menu = {L, nullptr, 40, kSeparatorBefore},
+     .enabled = HasControls,
+     .handler = OpenChildWindows},
 };
 
 }  // namespace
@@ -122,14 +183,20 @@ void TfrmQuilbo::CopyWindowFact(unsigned id) {
     const int focused = views_->TreeControl().FocusedNode();
     if (focused < 0 || static_cast<size_t>(focused) >= views_->Tree().Count()) return;
     const TTreeData& data = views_->Tree().Node(focused).Data;
-    if (id == CopyNodeTitleCommand) text = ReadWindowText(HandleFromValue(data.Handle));
-    else if (id == CopyNodeClassCommand) text = win::Widen(data.ClassName);
-    else text = std::to_wstring(data.Handle);
+    if (id == CopyNodeTitleCommand)
+      text = ReadWindowText(HandleFromValue(data.Handle));
+    else if (id == CopyNodeClassCommand)
+      text = win::Widen(data.ClassName);
+    else
+      text = std::to_wstring(data.Handle);
   } else {
     const HWND window = state_.CurrentHandle();
-    if (id == CopyTitleCommand) text = ReadWindowText(window);
-    else if (id == CopyClassCommand) text = GetClassNameWide(window);
-    else text = std::to_wstring(HandleValue(window));
+    if (id == CopyTitleCommand)
+      text = ReadWindowText(window);
+    else if (id == CopyClassCommand)
+      text = GetClassNameWide(window);
+    else
+      text = std::to_wstring(HandleValue(window));
   }
   win::PutTextOnClipboard(hwnd(), text);
 }
@@ -157,7 +224,8 @@ void TfrmQuilbo::TerminateSelectedProcess() {
   if (!TerminateProcessByName(path)) return;
   // The row names a process that is gone: nothing is left to end there.
   views_->ClearSelection(views_->GeneralList());
-  Say(win::Widen(texts::kMainWindow.Text("IDS_87")) + path + win::Widen(texts::kMainWindow.Text("IDS_88")));
+  Say(win::Widen(texts::kMainWindow.Text("IDS_87")) + path +
+      win::Widen(texts::kMainWindow.Text("IDS_88")));
   if (refreshProcessList_) refreshProcessList_();
 }
 

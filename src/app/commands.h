@@ -23,8 +23,8 @@ enum class BarId { None, Standard, Lists, Pick };
 
 enum MenuFlags : unsigned {
   kPlain = 0,
-  kCheckMark = 1,       // a check item
-  kRadio = 2,           // a radio item (drawn with a bullet)
+  kCheckMark = 1,  // a check item
+  kRadio = 2,      // a radio item (drawn with a bullet)
   kSeparatorBefore = 4,
   kSeparatorAfter = 8,
 };

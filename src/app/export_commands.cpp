@@ -74,14 +74,21 @@ void FindNext(TfrmQuilbo& main, unsigned) { main.Action2Execute(); }
 bool ViewStarted(const TfrmQuilbo& main) { return main.State().ViewStarted(); }
 
 constexpr Command kCommands[] = {
-    {.id = SaveCommand, .button = {BarId::Standard, 10, Glyph::Save, BTNS_BUTTON, nullptr, "acSave.Hint"},
-     .key = {FCONTROL, 'S'}, .handler = Save},
+    {.id = SaveCommand,
+     .button = {BarId::Standard, 10, Glyph::Save, BTNS_BUTTON, nullptr, "acSave.Hint"},
+     .key = {FCONTROL, 'S'},
+     .handler = Save},
     {.id = CopyCommand,
-     .button = {BarId::Standard, 20, Glyph::CopyToClipboard, BTNS_BUTTON, nullptr, "tbMenuCopyToClipBoard.Hint"},
-     .enabled = ViewStarted, .handler = Copy},
-    {.id = FindCommand, .textKey = "Listedurchsuchen1", .menu = {MenuId::Main, "Suchen1", 10},
+     .button = {BarId::Standard, 20, Glyph::CopyToClipboard, BTNS_BUTTON, nullptr,
+                "tbMenuCopyToClipBoard.Hint"},
+     .enabled = ViewStarted,
+     .handler = Copy},
+    {.id = FindCommand,
+     .textKey = "Listedurchsuchen1",
+     .menu = {MenuId::Main, "Suchen1", 10},
      .button = {BarId::Standard, 30, Glyph::Search, BTNS_BUTTON, nullptr, "tbMenuSearch.Hint"},
-     .enabled = ViewStarted, .handler = OpenFind},
+     .enabled = ViewStarted,
+     .handler = OpenFind},
     // The key works in every view, the entry and the button once a view was started.
     {.id = FindKeyCommand, .key = {FCONTROL, 'F'}, .handler = OpenFind},
     {.id = FindNextCommand, .key = {0, VK_F3}, .handler = FindNext},
@@ -101,7 +108,8 @@ void TfrmQuilbo::Say(const std::wstring& message) {
   if (showMessage_)
     showMessage_(message);
   else
-    ::MessageBoxW(findDialog_ ? findDialog_ : hwnd(), message.c_str(), L"Quilbo", MB_OK | MB_ICONINFORMATION);
+    ::MessageBoxW(findDialog_ ? findDialog_ : hwnd(), message.c_str(), L"Quilbo",
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmQuilbo::acSaveExecute() {
@@ -222,14 +230,17 @@ void TfrmQuilbo::Find(const std::wstring& text) {
   const auto& shown = page == 2 ? views_->WindowRows() : views_->GeneralRows();
   std::vector<std::string> texts;
   texts.reserve(shown.rows.size());
-  for (const auto& row : shown.rows) texts.push_back(row.cells.empty() ? std::string() : win::Narrow(row.cells[0]));
-  const auto hit = text.empty() ? std::nullopt : FindNextListRow(findState_, texts, win::Narrow(text));
+  for (const auto& row : shown.rows)
+    texts.push_back(row.cells.empty() ? std::string() : win::Narrow(row.cells[0]));
+  const auto hit =
+      text.empty() ? std::nullopt : FindNextListRow(findState_, texts, win::Narrow(text));
   findState_.FLastFindText = win::Narrow(text);
   if (!hit) {
     if (!text.empty()) ShowNotFound(text);
     return;
   }
-  views_->SelectRow(page == 2 ? views_->WindowList() : views_->GeneralList(), static_cast<int>(*hit));
+  views_->SelectRow(page == 2 ? views_->WindowList() : views_->GeneralList(),
+                    static_cast<int>(*hit));
 }
 
 void TfrmQuilbo::FindInTree(const std::wstring& text) {

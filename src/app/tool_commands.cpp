@@ -29,14 +29,22 @@ void ShowSystemInformation(TfrmQuilbo& main, unsigned) { main.SystemInformationS
 constexpr MenuId M = MenuId::Main;
 
 constexpr Command kCommands[] = {
-    {.id = CodeGeneratorCommand, .textKey = "tlbGenCode", .menu = {M, "ools1", 10},
-     .button = {BarId::Standard, 70, Glyph::GenerateCode, BTNS_BUTTON, nullptr, "acCodeGenerator.Hint"},
-     .key = {FCONTROL, 'G'}, .enabled = WindowChosen, .handler = GenerateCode},
+    {.id = CodeGeneratorCommand,
+     .textKey = "tlbGenCode",
+     .menu = {M, "ools1", 10},
+     .button = {BarId::Standard, 70, Glyph::GenerateCode, BTNS_BUTTON, nullptr,
+                "acCodeGenerator.Hint"},
+     .key = {FCONTROL, 'G'},
+     .enabled = WindowChosen,
+     .handler = GenerateCode},
     {.id = ColorPickerCommand, .textKey = "ColorPicker1", .menu = {M, "ools1", 20}},
-    {.id = SystemInformationCommand, .textKey = "SystemInformationSpy1", .menu = {M, "ools1", 30},
+    {.id = SystemInformationCommand,
+     .textKey = "SystemInformationSpy1",
+     .menu = {M, "ools1", 30},
      .handler = ShowSystemInformation},
     {.id = ScreenshotCommand,
-     .button = {BarId::Standard, 50, Glyph::Screenshot, BTNS_DROPDOWN, nullptr, "tbScreenShot.Hint"},
+     .button = {BarId::Standard, 50, Glyph::Screenshot, BTNS_DROPDOWN, nullptr,
+                "tbScreenShot.Hint"},
      .enabled = DragChoseWindow},
     {.id = FindWindowCommand, .textKey = "Fenstersuchen1", .menu = {M, "Suchen1", 20}},
 };

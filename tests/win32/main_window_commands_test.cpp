@@ -1,9 +1,9 @@
 // Every row of the main window's command tables, walked: its menu entry,
 // button and key agree with the row, and in each view mode every enabled
 // command runs against windows of this test.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <map>
 #include <set>
@@ -24,19 +24,27 @@ namespace {
 
 HMENU MenuOf(TfrmQuilbo& window, MenuId menu) {
   switch (menu) {
-    case MenuId::Main: return ::GetMenu(window.hwnd());
-    case MenuId::Tree: return window.TreeMenu();
-    case MenuId::WindowList: return window.WindowListMenu();
-    default: return nullptr;
+    case MenuId::Main:
+      return ::GetMenu(window.hwnd());
+    case MenuId::Tree:
+      return window.TreeMenu();
+    case MenuId::WindowList:
+      return window.WindowListMenu();
+    default:
+      return nullptr;
   }
 }
 
 HWND BarOf(TfrmQuilbo& window, BarId bar) {
   switch (bar) {
-    case BarId::Standard: return window.StandardToolbar();
-    case BarId::Lists: return window.ListToolbar();
-    case BarId::Pick: return window.PickToolbar();
-    default: return nullptr;
+    case BarId::Standard:
+      return window.StandardToolbar();
+    case BarId::Lists:
+      return window.ListToolbar();
+    case BarId::Pick:
+      return window.PickToolbar();
+    default:
+      return nullptr;
   }
 }
 
@@ -104,7 +112,8 @@ TEST_F(MainWindowCommands, EachRowsEntryButtonAndKeyAgreeWithTheRow) {
         if (german) {
           EXPECT_TRUE(ids.insert(row.id).second) << "one row per command";
           if (row.key.key) {
-            EXPECT_TRUE(keys.insert({row.key.modifiers, row.key.key}).second) << "one command per key";
+            EXPECT_TRUE(keys.insert({row.key.modifiers, row.key.key}).second)
+                << "one command per key";
           }
         }
         EXPECT_TRUE(row.menu.menu != MenuId::None || row.button.bar != BarId::None || row.key.key)
@@ -113,8 +122,8 @@ TEST_F(MainWindowCommands, EachRowsEntryButtonAndKeyAgreeWithTheRow) {
           const bool present = !row.present || row.present();
           EXPECT_EQ(::GetMenuState(menu, row.id, MF_BYCOMMAND) != static_cast<UINT>(-1), present);
           if (present) {
-            std::wstring caption =
-                row.fixedText ? win::Widen(row.fixedText) : win::Widen(texts::kMainWindow.Text(row.textKey));
+            std::wstring caption = row.fixedText ? win::Widen(row.fixedText)
+                                                 : win::Widen(texts::kMainWindow.Text(row.textKey));
             if (row.key.key && row.key.shownInMenu) caption += L"\t" + ShortcutText(row.key);
             EXPECT_EQ(EntryCaption(menu, row.id), caption);
           }
@@ -122,11 +131,13 @@ TEST_F(MainWindowCommands, EachRowsEntryButtonAndKeyAgreeWithTheRow) {
         if (HWND bar = BarOf(window_, row.button.bar)) {
           const LRESULT index = ::SendMessageW(bar, TB_COMMANDTOINDEX, row.id, 0);
           ASSERT_GE(index, 0) << "the row's button exists";
-          EXPECT_EQ(::SendMessageW(bar, TB_ISBUTTONHIDDEN, row.id, 0) != 0, row.present && !row.present());
+          EXPECT_EQ(::SendMessageW(bar, TB_ISBUTTONHIDDEN, row.id, 0) != 0,
+                    row.present && !row.present());
           if (row.button.captionKey) {
             wchar_t text[128] = {};
             ::SendMessageW(bar, TB_GETBUTTONTEXTW, row.id, reinterpret_cast<LPARAM>(text));
-            EXPECT_EQ(std::wstring(text), win::Widen(texts::kMainWindow.Text(row.button.captionKey)));
+            EXPECT_EQ(std::wstring(text),
+                      win::Widen(texts::kMainWindow.Text(row.button.captionKey)));
           }
           NMTTDISPINFOW hint{};
           hint.hdr.hwndFrom = bar;
@@ -168,8 +179,10 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
     void (*enter)(TfrmQuilbo&);
   };
   const Mode modes[] = {
-      {"window list", TViewMode::vmWindowList, [](TfrmQuilbo& w) { w.RunCommand(ids::WindowListCommand); }},
-      {"window tree", TViewMode::vmWindowTree, [](TfrmQuilbo& w) { w.RunCommand(ids::WindowTreeCommand); }},
+      {"window list", TViewMode::vmWindowList,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::WindowListCommand); }},
+      {"window tree", TViewMode::vmWindowTree,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::WindowTreeCommand); }},
       {"processes", TViewMode::vmProcesses,
        [](TfrmQuilbo& w) {
          w.StartListCommand(TViewMode::vmProcesses);
@@ -178,10 +191,14 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
          w.Views()->FillGeneralList(columns, rows);
          w.Views()->SelectRow(w.Views()->GeneralList(), 0);
        }},
-      {"pick", TViewMode::vmPickWindow, [](TfrmQuilbo& w) { w.RunCommand(ids::PickWindowCommand); }},
-      {"foreground", TViewMode::vmForeground, [](TfrmQuilbo& w) { w.RunCommand(ids::ForegroundModeCommand); }},
-      {"follow focus", TViewMode::vmFollowFocus, [](TfrmQuilbo& w) { w.RunCommand(ids::FollowFocusCommand); }},
-      {"under the mouse", TViewMode::vmUnderMouse, [](TfrmQuilbo& w) { w.RunCommand(ids::UnderMouseCommand); }},
+      {"pick", TViewMode::vmPickWindow,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::PickWindowCommand); }},
+      {"foreground", TViewMode::vmForeground,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::ForegroundModeCommand); }},
+      {"follow focus", TViewMode::vmFollowFocus,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::FollowFocusCommand); }},
+      {"under the mouse", TViewMode::vmUnderMouse,
+       [](TfrmQuilbo& w) { w.RunCommand(ids::UnderMouseCommand); }},
   };
   int ran = 0;
   for (const Mode& mode : modes) {
@@ -191,13 +208,14 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
         if (row.id == ids::QuitCommand) continue;  // below, once
         SCOPED_TRACE(row.id);
         // A fresh target each time: the actions close, hide and disable it.
-        HWND target = ::CreateWindowExW(0, L"STATIC", L"target", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
-                                        nullptr, nullptr, instance, nullptr);
+        HWND target = ::CreateWindowExW(0, L"STATIC", L"target", WS_POPUP | WS_VISIBLE, 0, 0, 40,
+                                        40, nullptr, nullptr, instance, nullptr);
         HWND child = ::CreateWindowExW(0, L"EDIT", L"child", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20,
                                        target, nullptr, instance, nullptr);
         keep.insert(target);
         // Entering a mode fills its view: only when a command left it.
-        if (window_.State().ViewMode() != mode.mode || !window_.State().ViewStarted()) mode.enter(window_);
+        if (window_.State().ViewMode() != mode.mode || !window_.State().ViewStarted())
+          mode.enter(window_);
         window_.SelectWindow(target);
         if (std::string(mode.name) == "window list") window_.State().SetCurrentHandle(target);
         if (std::string(mode.name) == "processes")
