@@ -1,7 +1,8 @@
 // What the user does to a chosen window: close it, end its process, keep it
 // on top, and the tree's and the window list's context menus.
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include "app/commands.h"
 #include "app/main_window.h"

@@ -1,9 +1,10 @@
 // Every row of the main window's command tables, walked: its menu entry,
 // button and key agree with the row, and in each view mode every enabled
 // command runs against windows of this test.
+#include <windows.h>
+// after windows.h
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <map>
 #include <set>

@@ -193,6 +193,30 @@ TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) 
   EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode) << "a miss clears the selection";
 }
 
+TEST_F(MainWindowExport, ATreeHitIsSelectedWithTheFocusAndSitsInTheMiddleOfTheView) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  top_ = ::CreateWindowExW(0, L"STATIC", L"many", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, instance, nullptr);
+  for (int i = 0; i < 80; ++i) {
+    const std::wstring text = L"row " + std::to_wstring(i);
+    ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD, 0, 0, 10, 10, top_, nullptr, instance, nullptr);
+  }
+  window_.State().SetViewMode(TViewMode::vmWindowTree);
+  window_.Views()->ShowListPage(0);
+  window_.Views()->ShowPath(top_);
+  win::TreeList& tree = window_.Views()->TreeControl();
+  tree.SetFocusedNode(window_.Views()->Tree().First(), false);
+  window_.Find(L"\"row 60\"");
+  ASSERT_TRUE(messages_.empty());
+  const int hit = tree.FocusedNode();
+  ASSERT_NE(hit, kNoNode);
+  EXPECT_EQ(::GetFocus(), tree.hwnd()) << "the selection shows in the focused colour";
+  RECT client{};
+  ::GetClientRect(tree.hwnd(), &client);
+  const long pageRows = (client.bottom - tree.HeaderHeight()) / tree.RowHeight();
+  const long offset = window_.Views()->Tree().RowOfNode(hit) - tree.TopRow();
+  EXPECT_NEAR(offset, pageRows / 2, 1) << "rows on the page: " << pageRows;
+}
+
 TEST_F(MainWindowExport, TerminateProcessEndsEveryCopyOfTheSelectedFileAndSaysSo) {
   test::FixtureProcess first, second;
   win::UniqueHandle ends[] = {win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, first.ProcessId())),
