@@ -5,10 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "app/main_window_ids.h"
 #include "app/single_instance.h"
 #include "app/window_views.h"
@@ -31,51 +32,8 @@ using namespace ids;
 constexpr int kDesignClientWidth = 450;
 constexpr int kDesignClientHeight = 395;
 constexpr wchar_t kPageClass[] = L"QuilboPage";
-
-struct ButtonSpec {
-  unsigned id;
-  const char* captionKey;  // nullptr: glyph only
-  const char* hintKey;
-  BYTE style;
-  BYTE state;
-  Glyph glyph;
-};
-
-// Left to right, as on screen.
-constexpr ButtonSpec kStandardButtons[] = {
-    {tbMenuSave, nullptr, "acSave.Hint", BTNS_BUTTON, 0, Glyph::Save},
-    {tbMenuCopyToClipBoard, nullptr, "tbMenuCopyToClipBoard.Hint", BTNS_BUTTON, 0, Glyph::CopyToClipboard},
-    {tbMenuSearch, nullptr, "tbMenuSearch.Hint", BTNS_BUTTON, 0, Glyph::Search},
-    {TbRefresh, nullptr, "acRefresh", BTNS_BUTTON, 0, Glyph::Refresh},
-    {tbScreenShot, nullptr, "tbScreenShot.Hint", BTNS_DROPDOWN, 0, Glyph::Screenshot},
-    {tbTopMost, nullptr, "tbTopMost.Hint", BTNS_BUTTON, 0, Glyph::TopMost},
-    {tbGenCode, nullptr, "acCodeGenerator.Hint", BTNS_BUTTON, 0, Glyph::GenerateCode},
-    {tbShowObjInsp, nullptr, "tbShowObjInsp.Hint", BTNS_BUTTON, TBSTATE_ENABLED, Glyph::ObjectInspector},
-};
-
-constexpr ButtonSpec kListButtons[] = {
-    {tbWindows, "tbWindows", "tbWindows.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, TBSTATE_ENABLED, Glyph::Windows},
-    {tbProcesses, "tbProcesses", "tbProcesses.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Processes},
-    {tbDrivers, "tbDrivers", "tbDrivers.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Drivers},
-    {TbServices, "TbServices", "TbServices.Hint", BTNS_CHECKGROUP | BTNS_SHOWTEXT, 0, Glyph::Services},
-    {tbTrayIcons, "tbTrayIcons", nullptr, BTNS_BUTTON | BTNS_SHOWTEXT, 0, Glyph::Services},
-};
-
-constexpr ButtonSpec kPickButtons[] = {
-    {btnPickWin, "btnPickWin", "btnPickWin.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::PickWindow},
-    {btnVordergrund, "btnVordergrund", "btnVordergrund.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::ForegroundWindow},
-    {btnFollowFocus, "btnFollowFocus", "btnFollowFocus.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::FollowFocus},
-    {btnUnterMaus, "btnUnterMaus", "btnUnterMaus.Hint", BTNS_CHECKGROUP, TBSTATE_ENABLED, Glyph::UnderMouse},
-};
-
-const char* HintKeyFor(unsigned id) {
-  for (std::span<const ButtonSpec> table : {std::span<const ButtonSpec>(kStandardButtons),
-                                            std::span<const ButtonSpec>(kListButtons),
-                                            std::span<const ButtonSpec>(kPickButtons)})
-    for (const auto& b : table)
-      if (b.id == id) return b.hintKey;
-  return nullptr;
-}
+// How long the pointer rests on a button before its hint shows.
+constexpr int kHintPauseMs = 150;
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
 
@@ -105,32 +63,46 @@ HWND CreateToolbar(HWND parent, unsigned id, DWORD extraStyle) {
   return tb;
 }
 
-void AddButtons(HWND toolbar, std::span<const ButtonSpec> specs, bool withImages) {
+void AddButtons(HWND toolbar, BarId bar) {
   int image = 0;
-  for (const auto& button : specs) {
+  for (const Command* command : BarCommands(bar)) {
+    const ButtonPlace& place = command->button;
     TBBUTTON b{};
-    b.iBitmap = withImages ? image++ : I_IMAGENONE;
-    b.idCommand = static_cast<int>(button.id);
-    b.fsState = button.state;
-    b.fsStyle = button.style | BTNS_AUTOSIZE;
-    std::wstring caption = button.captionKey ? MainText(button.captionKey) : std::wstring();
-    b.iString = button.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
+    b.iBitmap = place.hasImage ? image++ : I_IMAGENONE;
+    b.idCommand = static_cast<int>(command->id);
+    b.fsStyle = static_cast<BYTE>(place.style | BTNS_AUTOSIZE);
+    // Enabled and checked by UpdateCommandStates; absent ones stay hidden.
+    b.fsState = (command->present && !command->present()) ? TBSTATE_HIDDEN : 0;
+    std::wstring caption = place.captionKey ? MainText(place.captionKey) : std::wstring();
+    b.iString = place.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
     ::SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
   }
 }
 
-void RelabelButtons(HWND toolbar, std::span<const ButtonSpec> specs) {
-  for (const auto& button : specs) {
-    if (!button.captionKey) continue;
-    std::wstring caption = MainText(button.captionKey);
+void RelabelButtons(HWND toolbar, BarId bar) {
+  for (const Command* command : BarCommands(bar)) {
+    if (!command->button.captionKey) continue;
+    std::wstring caption = MainText(command->button.captionKey);
     TBBUTTONINFOW info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_TEXT;
     info.pszText = caption.data();
-    ::SendMessageW(toolbar, TB_SETBUTTONINFOW, button.id, reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(toolbar, TB_SETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
   }
   ::SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
 }
+
+std::vector<Glyph> GlyphsOf(BarId bar) {
+  std::vector<Glyph> glyphs;
+  for (const Command* command : BarCommands(bar))
+    if (command->button.hasImage) glyphs.push_back(command->button.glyph);
+  return glyphs;
+}
+
+// A child's own visibility: while the main window's redraw is off, Windows
+// takes WS_VISIBLE from the main window itself, so IsWindowVisible would say
+// every bar is hidden.
+bool ShownStyle(HWND child) { return child && (::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE); }
 
 }  // namespace
 
@@ -141,8 +113,8 @@ LRESULT CALLBACK TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM 
     int index = static_cast<int>(::SendMessageW(toolbar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
     TBBUTTON button{};
     if (index >= 0 && ::SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
-        button.idCommand == static_cast<int>(btnPickWin)) {
-      reinterpret_cast<TfrmQuilbo*>(self)->EnterPickMode(btnPickWin, true);
+        button.idCommand == static_cast<int>(PickWindowCommand)) {
+      reinterpret_cast<TfrmQuilbo*>(self)->EnterPickMode(PickWindowCommand, true);
       return 0;
     }
   }
@@ -181,7 +153,7 @@ bool TfrmQuilbo::Create() {
   dpi_ = win::WindowDpi(nullptr);
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_TOPMOST;
-  win::UniqueMenu menu = BuildMainMenu();
+  win::UniqueMenu menu(BuildMenu(MenuId::Main));
   RECT r{0, 0, Scale(kDesignClientWidth), Scale(kDesignClientHeight)};
   ::AdjustWindowRectEx(&r, style, TRUE, exStyle);
   int width = r.right - r.left;
@@ -204,7 +176,7 @@ bool TfrmQuilbo::Create() {
     ::SetWindowPos(hwnd, nullptr, outer.left, outer.top - missing / 2, outer.right - outer.left,
                    outer.bottom - outer.top + missing, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  accelerators_.reset(CreateMainAccelerators());
+  accelerators_.reset(BuildAccelerators());
   return true;
 }
 
@@ -215,60 +187,94 @@ bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
 
 void TfrmQuilbo::OnCreate() {
+  menu_ = ::GetMenu(hwnd());
   dpi_ = win::WindowDpi(hwnd());
   ApplyFont();
   CreateBars();
   CreateStatusBar();
   CreatePages();
   views_ = std::make_unique<WindowViews>(*this);
-  views_->onCurrentWindow = [this](HWND window) {
-    if (inspector_) inspector_->InspectWindow(window);
-    UpdateCodeGeneratorState();
-    // The topmost toggle acts on top-level windows only.
-    bool topLevel = window && !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
-    ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, topLevel);
-    if (ActivePage() == 2) {
-      // A row of the window list: the Actions menu follows the pressed list button.
-      bool windows = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbWindows, 0) != 0;
-      bool processes = ::SendMessageW(toolbarLists_, TB_ISBUTTONCHECKED, tbProcesses, 0) != 0;
-      ::EnableMenuItem(menu_, MenFensterSchliessen, MF_BYCOMMAND | (windows ? MF_ENABLED : MF_GRAYED));
-      ::EnableMenuItem(menu_, MenProzessbeenden, MF_BYCOMMAND | (processes ? MF_ENABLED : MF_GRAYED));
-    }
-  };
+  views_->SetFont(font_.get());
   views_->onToggleInspector = [this] { ToggleInspector(); };
   views_->onContextMenu = [this](int page, int) { ShowContextMenu(page); };
-  treeMenu_ = BuildPopupMenu(TreeMenuRows());
-  windowListMenu_ = BuildPopupMenu(WindowListMenuRows());
+  treeMenu_.reset(BuildMenu(MenuId::Tree));
+  windowListMenu_.reset(BuildMenu(MenuId::WindowList));
+  state_.onChange = [this](MainWindowState::Change change) { OnStateChange(change); };
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
   // 2. LoadCustomAppIcon and the tray icon: with appearance and tray.
   // 3. FSkinName cleared; language texts applied.
   ApplyLanguageTexts();
   // 4.
-  FOwnProcessID = GetWindowProcessID(hwnd());
+  state_.SetOwnProcessId(GetWindowProcessID(hwnd()));
   // 5.
   ProcessCommandLineParameters([this](const std::wstring& p) { OnParameter(p); });
-  // 6.
-  FTimerBusy = false;
-  FDragging = false;
-  FLastHandle = reinterpret_cast<HWND>(1);
-  FLastMousePos = POINT{-1, -1};
-  FCurrentHandle = nullptr;
-  // 7. The drivers and services lists exist on Windows 2000 and every later
-  //    NT; they are hidden only on older systems.
-  if (!IsWin2000OrLater(CurrentOsVersion())) {
-    ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, tbDrivers, TRUE);
-    ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, TbServices, TRUE);
-  }
-  // 8.-9. Hint pause; the page control shows no tabs (our page host has none).
+  // 6. The state starts with no window chosen, the last handle 1 and the
+  //    mouse position (-1, -1).
+  // 8. The hint pause.
+  for (HWND bar : {toolbarStandard_, toolbarLists_, toolbarPick_})
+    if (HWND tips = reinterpret_cast<HWND>(::SendMessageW(bar, TB_GETTOOLTIPS, 0, 0)))
+      ::SendMessageW(tips, TTM_SETDELAYTIME, TTDT_INITIAL, kHintPauseMs);
+  // 9. The page control shows no tabs (our page host has none).
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
   // 14. The program starts on the top-level window list; the pick timer runs on.
-  FViewMode = TViewMode::vmWindowList;
   views_->ShowWindowList(false);
-  ::ShowWindow(chkInvisible_, SW_HIDE);
+  views_->HideStatusChecks();
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  UpdateCommandStates();
   // 15.
   ::PostMessageW(hwnd(), WM_AFTERCREATE, 0, 0);
+}
+
+void TfrmQuilbo::OnStateChange(MainWindowState::Change change) {
+  if (change == MainWindowState::Change::CurrentWindow && inspector_ && !inspectorBusy_) {
+    inspectorBusy_ = true;
+    inspector_->InspectWindow(state_.CurrentHandle());
+    inspectorBusy_ = false;
+  }
+  UpdateCommandStates();
+}
+
+void TfrmQuilbo::OnInspectorChoseWindow(HWND window) {
+  inspectorBusy_ = true;
+  state_.SetCurrentHandle(window);
+  inspectorBusy_ = false;
+}
+
+HWND TfrmQuilbo::BarWindow(BarId bar) const {
+  switch (bar) {
+    case BarId::Standard: return toolbarStandard_;
+    case BarId::Lists: return toolbarLists_;
+    case BarId::Pick: return toolbarPick_;
+    default: return nullptr;
+  }
+}
+
+HMENU TfrmQuilbo::MenuWindow(MenuId menu) const {
+  switch (menu) {
+    case MenuId::Main: return menu_;
+    case MenuId::Tree: return treeMenu_.get();
+    case MenuId::WindowList: return windowListMenu_.get();
+    default: return nullptr;
+  }
+}
+
+void TfrmQuilbo::UpdateCommandStates() {
+  if (!hwnd()) return;
+  for (std::span<const Command> table : CommandTables())
+    for (const Command& command : table) {
+      const bool enabled = command.handler && (!command.enabled || command.enabled(*this));
+      const bool checked = command.checked && command.checked(*this);
+      if (HMENU menu = MenuWindow(command.menu.menu)) {
+        ::EnableMenuItem(menu, command.id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (command.menu.flags & (kCheckMark | kRadio))
+          ::CheckMenuItem(menu, command.id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+      }
+      if (HWND bar = BarWindow(command.button.bar)) {
+        ::SendMessageW(bar, TB_ENABLEBUTTON, command.id, MAKELPARAM(enabled, 0));
+        ::SendMessageW(bar, TB_CHECKBUTTON, command.id, MAKELPARAM(checked, 0));
+      }
+    }
 }
 
 void TfrmQuilbo::ApplyFont() {
@@ -285,11 +291,11 @@ void TfrmQuilbo::CreateBars() {
   rebar_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                  RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
-                             0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(Rebar)),
+                             0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(RebarControl)),
                              instance, nullptr);
-  toolbarStandard_ = CreateToolbar(rebar_, ToolbarStandardMenu, 0);
-  toolbarLists_ = CreateToolbar(rebar_, ToolbarLists, TBSTYLE_LIST);
-  toolbarPick_ = CreateToolbar(rebar_, ToolBar3, 0);
+  toolbarStandard_ = CreateToolbar(rebar_, StandardBarControl, 0);
+  toolbarLists_ = CreateToolbar(rebar_, ListBarControl, TBSTYLE_LIST);
+  toolbarPick_ = CreateToolbar(rebar_, PickBarControl, 0);
   for (HWND tb : {toolbarStandard_, toolbarLists_, toolbarPick_}) {
     ::SendMessageW(tb, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     // Commands and notifications go straight to the main window, not through
@@ -299,13 +305,9 @@ void TfrmQuilbo::CreateBars() {
   // The finder is dragged from its button: the press itself starts the pick.
   ::SetWindowSubclass(toolbarPick_, &PickToolbarProc, 0, reinterpret_cast<DWORD_PTR>(this));
   RebuildImages();
-  AddButtons(toolbarStandard_, kStandardButtons, true);
-  AddButtons(toolbarLists_, kListButtons, false);
-  // The tray entries show only where a notification area exists.
-  const bool tray = IsTrayPresent();
-  ::SendMessageW(toolbarLists_, TB_HIDEBUTTON, tbTrayIcons, !tray);
-  if (!tray) ::DeleteMenu(::GetMenu(hwnd()), TrayIcons1, MF_BYCOMMAND);
-  AddButtons(toolbarPick_, kPickButtons, true);
+  AddButtons(toolbarStandard_, BarId::Standard);
+  AddButtons(toolbarLists_, BarId::Lists);
+  AddButtons(toolbarPick_, BarId::Pick);
 
   HWND bars[] = {toolbarStandard_, toolbarLists_, toolbarPick_};
   for (UINT band = 0; band < 3; ++band) {
@@ -335,31 +337,17 @@ void TfrmQuilbo::CreateBars() {
   }
   // The list toolbar is hidden at start.
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
-  // Disabled at start until their work exists or a window is chosen.
-  for (unsigned id : {tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot,
-                      tbTopMost, tbGenCode, tbProcesses, tbDrivers, TbServices})
-    ::SendMessageW(id >= tbWindows && id <= TbServices ? toolbarLists_
-                   : id >= btnPickWin && id <= btnUnterMaus ? toolbarPick_
-                                                             : toolbarStandard_,
-                   TB_ENABLEBUTTON, id, FALSE);
-}
-
-template <size_t N>
-static std::vector<Glyph> GlyphsOf(const ButtonSpec (&specs)[N]) {
-  std::vector<Glyph> glyphs;
-  for (const auto& button : specs) glyphs.push_back(button.glyph);
-  return glyphs;
 }
 
 void TfrmQuilbo::RebuildImages() {
   // Drawn at the window's DPI, so the bars stay sharp at any scaling.
   int small = win::GlyphSizeForDpi(16, dpi_);
-  int large = win::GlyphSizeForDpi(MenuChecked(mnuSmallToolbarIcons) ? 24 : 32, dpi_);
-  imagesStandard_ = win::MakeGlyphImageList(GlyphsOf(kStandardButtons), small);
-  imagesPick_ = win::MakeGlyphImageList(GlyphsOf(kPickButtons), large);
+  int large = win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_);
+  imagesStandard_ = win::MakeGlyphImageList(GlyphsOf(BarId::Standard), small);
+  imagesPick_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large);
   imagesStandardDisabled_ =
-      win::MakeGlyphImageList(GlyphsOf(kStandardButtons), small, win::GlyphLook::Disabled);
-  imagesPickDisabled_ = win::MakeGlyphImageList(GlyphsOf(kPickButtons), large, win::GlyphLook::Disabled);
+      win::MakeGlyphImageList(GlyphsOf(BarId::Standard), small, win::GlyphLook::Disabled);
+  imagesPickDisabled_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large, win::GlyphLook::Disabled);
   ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesStandard_.get()));
   ::SendMessageW(toolbarPick_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesPick_.get()));
   ::SendMessageW(toolbarStandard_, TB_SETDISABLEDIMAGELIST, 0,
@@ -372,26 +360,15 @@ void TfrmQuilbo::CreateStatusBar() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   statusBar_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
                                  0, 0, 0, 0, hwnd(),
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBar)), instance,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBarControl)), instance,
                                  nullptr);
   ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  auto makeCheck = [&](unsigned id, bool checked) {
-    HWND check = ::CreateWindowExW(0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0,
-                                   statusBar_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                   instance, nullptr);
-    ::SendMessageW(check, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    ::SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    return check;
-  };
-  // Both hidden at start; the views that use them show them.
-  chkInvisible_ = makeCheck(chkInvisible, false);
-  chkExpandAll_ = makeCheck(chkExpandAll, true);
   ::SetWindowSubclass(statusBar_, &StatusBarProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void TfrmQuilbo::CreatePages() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  const unsigned ids[] = {PageTree, PageList, PageWindows};
+  const unsigned ids[] = {TreePage, ListPage, WindowListPage};
   for (int i = 0; i < 3; ++i)
     pages_[i] = ::CreateWindowExW(0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == 2 ? WS_VISIBLE : 0),
                                   0, 0, 0, 0, hwnd(),
@@ -403,7 +380,7 @@ void TfrmQuilbo::OnSize() {
   RECT client{};
   ::GetClientRect(hwnd(), &client);
   int top = 0;
-  if (rebar_ && ::IsWindowVisible(rebar_)) {
+  if (ShownStyle(rebar_)) {
     ::SendMessageW(rebar_, WM_SIZE, 0, 0);
     RECT rb{};
     ::GetWindowRect(rebar_, &rb);
@@ -411,18 +388,17 @@ void TfrmQuilbo::OnSize() {
     top = rb.bottom - rb.top;
   }
   int bottom = client.bottom;
-  if (statusBar_ && ::IsWindowVisible(statusBar_)) {
+  if (ShownStyle(statusBar_)) {
     ::SendMessageW(statusBar_, WM_SIZE, 0, 0);
     RECT sb{};
     ::GetWindowRect(statusBar_, &sb);
     bottom -= sb.bottom - sb.top;
     int widths[] = {Scale(90), Scale(90 + 140), Scale(90 + 140 + 120), -1};
     ::SendMessageW(statusBar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(widths));
-    RECT part{};
-    ::SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
-    ::MoveWindow(chkInvisible_, part.left + 4, part.top + 1, part.right - part.left - 6, part.bottom - part.top - 2, TRUE);
-    ::SendMessageW(statusBar_, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
-    ::MoveWindow(chkExpandAll_, part.left + 4, part.top + 1, part.right - part.left - 6, part.bottom - part.top - 2, TRUE);
+    RECT invisiblePart{}, expandAllPart{};
+    ::SendMessageW(statusBar_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&invisiblePart));
+    ::SendMessageW(statusBar_, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&expandAllPart));
+    if (views_) views_->PlaceStatusChecks(invisiblePart, expandAllPart);
   }
   for (HWND page : pages_) ::MoveWindow(page, 0, top, client.right, bottom - top, TRUE);
 }
@@ -432,45 +408,18 @@ void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
 void TfrmQuilbo::ApplyLanguageTexts() {
   // The views re-label their own columns (IDS_174-176) as LanguageAware windows.
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
-  ApplyMainMenuTexts(menu_);
-  if (treeMenu_) ApplyMenuTexts(TreeMenuRows(), treeMenu_.get());
-  if (windowListMenu_) ApplyMenuTexts(WindowListMenuRows(), windowListMenu_.get());
+  for (MenuId menu : {MenuId::Main, MenuId::Tree, MenuId::WindowList})
+    if (HMENU built = MenuWindow(menu)) ApplyMenuTexts(built);
   ::DrawMenuBar(hwnd());
-  RelabelButtons(toolbarLists_, kListButtons);
-  RelabelButtons(toolbarPick_, kPickButtons);
-  ::SetWindowTextW(chkInvisible_, MainText("chkInvisible").c_str());
-  ::SetWindowTextW(chkExpandAll_, MainText("chkExpandAll").c_str());
-  // The tree's column titles (IDS_174-176) are set here once the tree has columns.
-  bool german = CurrentLanguage() == Language::German;
-  SetMenuCheck(Deutsch1, german);
-  SetMenuCheck(English1, !german);
+  RelabelButtons(toolbarLists_, BarId::Lists);
+  RelabelButtons(toolbarPick_, BarId::Pick);
+  UpdateCommandStates();
   OnSize();
 }
 
-void TfrmQuilbo::SetMenuCheck(unsigned id, bool checked) {
-  ::CheckMenuItem(menu_, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
-}
-
-bool TfrmQuilbo::MenuChecked(unsigned id) const {
-  return menu_ && (::GetMenuState(menu_, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-}
-
 void TfrmQuilbo::ResetViewState() {
-  for (unsigned id : {btnPickWin, btnVordergrund, btnFollowFocus, btnUnterMaus})
-    ::SendMessageW(toolbarPick_, TB_CHECKBUTTON, id, FALSE);
-  for (unsigned id : {tbWindows, tbProcesses, tbDrivers, TbServices})
-    ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, id, FALSE);
-  // The window list's small image list is cleared here once the list exists.
-  ::ShowWindow(chkInvisible_, SW_HIDE);
-  for (unsigned id : {tbGenCode, tbScreenShot, tbTopMost})
-    ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, id, FALSE);
-  HMENU menu = menu_;
-  ::EnableMenuItem(menu, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
-  ::EnableMenuItem(menu, MenProzessbeenden, MF_BYCOMMAND | MF_GRAYED);
-  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbMenuCopyToClipBoard, TRUE);
-  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbMenuSearch, TRUE);
-  ::EnableMenuItem(menu, Listedurchsuchen1, MF_BYCOMMAND | MF_ENABLED);
-  FLastHandle = nullptr;
+  // The window list's small image list is cleared with its next fill.
+  state_.StartView();
 }
 
 void TfrmQuilbo::ShowHourglass(bool on) {
@@ -482,248 +431,66 @@ void TfrmQuilbo::ShowHourglass(bool on) {
   }
 }
 
-void TfrmQuilbo::ToggleInspector() {
-  if (!inspector_ || !inspector_->hwnd()) return;
-  if (::IsWindowVisible(inspector_->hwnd())) {
-    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
-    return;
-  }
-  inspector_->InspectWindow(FCurrentHandle);
-  ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
-}
-
 void TfrmQuilbo::ShowToolbar(HWND toolbar, bool visible) {
   UINT band = toolbar == toolbarStandard_ ? 0 : toolbar == toolbarLists_ ? 1 : 2;
   ::SendMessageW(rebar_, RB_SHOWBAND, band, visible);
   OnSize();
 }
 
-void TfrmQuilbo::SetTransparency(unsigned id) {
-  static constexpr struct { unsigned id; int tag; } kLevels[] = {
-      {aus1, 100}, {N901, 90}, {N801, 80}, {N501, 50}, {N401, 40}};
-  for (const auto& level : kLevels) {
-    SetMenuCheck(level.id, level.id == id);
-    if (level.id != id) continue;
-    LONG ex = ::GetWindowLongW(hwnd(), GWL_EXSTYLE);
-    if (level.tag == 100) {
-      ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
-    } else {
-      ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
-      ::SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(level.tag * 255 / 100), LWA_ALPHA);
-    }
+void TfrmQuilbo::ApplyOption(ViewOption option) {
+  const bool on = state_.Option(option);
+  switch (option) {
+    case ViewOption::StandardToolbar: ShowToolbar(toolbarStandard_, on); break;
+    case ViewOption::ListToolbar: ShowToolbar(toolbarLists_, on); break;
+    case ViewOption::StatusBar:
+      ::ShowWindow(statusBar_, on ? SW_SHOW : SW_HIDE);
+      OnSize();
+      break;
+    case ViewOption::MouseCoordinates:
+      if (!on) ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
+      break;
+    case ViewOption::SmallToolbarIcons:
+      RebuildImages();
+      ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
+      OnSize();
+      break;
+    case ViewOption::TreeInColumns: views_->SetTreeInColumns(on); break;
+    case ViewOption::InfoInCaption: break;  // read when a drag starts
   }
 }
 
 void TfrmQuilbo::OnCommand(unsigned id) {
-  switch (id) {
-    case Deutsch1: win::SwitchLanguage(Language::German); break;
-    case English1: win::SwitchLanguage(Language::English); break;
-    case Beenden1: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
-    case SystemInformationSpy1: SystemInformationSpy1Click(); break;
-    case automatisch1: case MemoClass1: case ListboxClass1: case ListViewClass1: case reeViewClass1:
-      ReadControlText(id);
-      break;
-    case ObjektInfos1: ToggleInspector(); break;
-    case tbShowObjInsp:
-      if (inspector_ && inspector_->hwnd()) {
-        if (::IsWindowVisible(inspector_->hwnd())) {
-          ::ShowWindow(inspector_->hwnd(), SW_HIDE);
-        } else {
-          ::ShowWindow(inspector_->hwnd(), SW_SHOW);
-          ForceForegroundWindow(inspector_->hwnd());
-        }
-      }
-      break;
-    case aus1: case N901: case N801: case N501: case N401: SetTransparency(id); break;
-    case Fenster1:
-    case tbWindows:
-      ShowWindowListCommand();
-      break;
-    case FensterControls1:
-      ShowWindowTreeCommand();
-      break;
-    case acRefresh:
-    case TbRefresh:
-      views_->Refresh(FViewMode);
-      break;
-    case mnuTreeInColumns: {
-      bool columns = !MenuChecked(mnuTreeInColumns);
-      SetMenuCheck(mnuTreeInColumns, columns);
-      views_->SetTreeInColumns(columns);
-      break;
-    }
-    case chkExpandAll:
-      views_->SetExpandAll(::SendMessageW(chkExpandAll_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-      break;
-    case chkInvisible:
-      if (FViewMode == TViewMode::vmWindowList)
-        views_->ShowWindowList(::SendMessageW(chkInvisible_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-      break;
-    case itleCaption1: case Klassenname1: case Handle1:
-    case itleCaption2: case Klassenname2: case Handle2:
-      CopyWindowFact(id);
-      break;
-    // Window actions: each needs its window to exist and does nothing otherwise.
-    case Controlschliessen1:
-      if (views_->TreeControl().FocusedNode() >= 0) CloseControl(FCurrentHandle);
-      break;
-    case ControlEnabled1:
-      ToggleEnabled(FCurrentHandle);
-      break;
-    case Controlversteckenanzeigen1:
-      ToggleVisible(FCurrentHandle);
-      break;
-    case selektieren1:
-      if (views_->TreeControl().FocusedNode() >= 0 && ::IsWindow(FCurrentHandle)) FlashControl(FCurrentHandle);
-      break;
-    case tlbGenCode:
-    case tbGenCode:
-      acCodeGeneratorExecute();
-      break;
-    case acTopMost:
-    case tbTopMost:
-      ToggleTopMost(FCurrentHandle);
-      break;
-    case Fensteranzeigen1:
-      if (::IsWindow(FCurrentHandle)) {
-        ::ShowWindow(FCurrentHandle, SW_SHOW);
-        ForceForegroundWindow(FCurrentHandle);
-        FlashWindowPosition(FCurrentHandle);
-      }
-      break;
-    case Fensterschliessen1:
-    case MenFensterSchliessen:
-      // Only when the process had to be ended does the list change.
-      if (::IsWindow(FCurrentHandle) && CloseWindowOrProcess(FCurrentHandle)) {
-        ShowWindowListCommand();
-        ::EnableMenuItem(menu_, MenFensterSchliessen, MF_BYCOMMAND | MF_GRAYED);
-      }
-      break;
-    case MenProzessbeenden:
-      Prozessbeenden1Click();
-      break;
-    case ChildFensteranzeigen1:
-      SelectWindow(FCurrentHandle);
-      views_->ShowListPage(0);
-      break;
-    case NextPickMode: {
-      // Under the mouse → follow focus → foreground → pick → under the mouse;
-      // pick is entered without a drag, so its timer stays stopped.
-      static constexpr struct { unsigned from, to; } kCycle[] = {
-          {btnUnterMaus, btnFollowFocus}, {btnFollowFocus, btnVordergrund},
-          {btnVordergrund, btnPickWin}, {btnPickWin, btnUnterMaus}};
-      unsigned current = PressedModeButton();
-      for (const auto& step : kCycle)
-        if (step.from == current) {
-          EnterPickMode(step.to, false);
-          break;
-        }
-      break;
-    }
-    case btnPickWin:  // chosen by keyboard: the mode without a drag
-    case btnVordergrund:
-    case btnFollowFocus:
-    case btnUnterMaus:
-      EnterPickMode(id, false);
-      break;
-    case mnuToolbarStandard:
-    case ListenToolbar1:
-    case Statusbar1:
-    case Mauspostionanzeigen1:
-    case mnuSmallToolbarIcons:
-    case mnuMiniInfo: {
-      // View options: the check mark follows the click, the control follows the mark.
-      bool checked = !MenuChecked(id);
-      SetMenuCheck(id, checked);
-      if (id == mnuToolbarStandard) ShowToolbar(toolbarStandard_, checked);
-      if (id == ListenToolbar1) ShowToolbar(toolbarLists_, checked);
-      if (id == Statusbar1) {
-        ::ShowWindow(statusBar_, checked ? SW_SHOW : SW_HIDE);
-        OnSize();
-      }
-      if (id == Mauspostionanzeigen1 && !checked) ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
-      if (id == mnuSmallToolbarIcons) {
-        RebuildImages();
-        ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
-        OnSize();
-      }
-      break;
-    }
-    case acSave:
-    case tbMenuSave:
-      acSaveExecute();
-      break;
-    case tbMenuCopyToClipBoard:
-      tbMenuCopyToClipBoardClick();
-      break;
-    case tbMenuSearch:
-    case Listedurchsuchen1:
-    case Action1:
-      tbMenuSearchClick();
-      break;
-    case Action2:
-      Action2Execute();
-      break;
-    default:
-      // Commands whose work arrives later are disabled; nothing to do here yet.
-      break;
-  }
+  if (views_ && views_->OnCommand(id)) return;
+  RunCommand(id);
 }
 
-void TfrmQuilbo::StartListCommand(TViewMode mode, unsigned listButton) {
-  FViewMode = mode;
+bool TfrmQuilbo::CommandEnabled(unsigned id) const {
+  const Command* command = CommandRow(id);
+  return command && command->handler && (!command->enabled || command->enabled(*this));
+}
+
+bool TfrmQuilbo::RunCommand(unsigned id) {
+  // A disabled command does nothing, whether it came from a key, an entry or a button.
+  if (!CommandEnabled(id)) return false;
+  CommandRow(id)->handler(*this, id);
+  UpdateCommandStates();
+  return true;
+}
+
+void TfrmQuilbo::StartListCommand(TViewMode mode) {
+  state_.SetViewMode(mode);
   ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   views_->ShowListPage(1);
-  ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, listButton, TRUE);
 }
 
 void TfrmQuilbo::ShowContextMenu(int page) {
   HMENU menu = page == 0 ? (treeHasMenu_ ? treeMenu_.get() : nullptr) : windowListMenu_.get();
   if (!menu) return;
-  if (page == 2) {
-    // Over the list the current window is the row's; "Fenster Controls
-    // anzeigen" needs a window with controls.
-    bool hasChildren = FCurrentHandle && ::GetWindow(FCurrentHandle, GW_CHILD);
-    ::EnableMenuItem(menu, ChildFensteranzeigen1, MF_BYCOMMAND | (hasChildren ? MF_ENABLED : MF_GRAYED));
-  }
+  UpdateCommandStates();
   POINT cursor{};
   ::GetCursorPos(&cursor);
   ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd(), nullptr);
-}
-
-void TfrmQuilbo::CopyWindowFact(unsigned id) {
-  std::wstring text;
-  if (id == itleCaption1 || id == Klassenname1 || id == Handle1) {
-    // From the tree's focused node: the class as the node stores it.
-    int focused = views_->TreeControl().FocusedNode();
-    if (focused < 0) return;
-    const TTreeData& data = views_->Tree().Node(focused).Data;
-    if (id == itleCaption1) text = ReadWindowText(HandleFromValue(data.Handle));
-    else if (id == Klassenname1) text = win::Widen(data.ClassName);
-    else text = std::to_wstring(data.Handle);
-  } else {
-    if (id == itleCaption2) text = ReadWindowText(FCurrentHandle);
-    else if (id == Klassenname2) text = GetClassNameWide(FCurrentHandle);
-    else text = std::to_wstring(HandleValue(FCurrentHandle));
-  }
-  win::PutTextOnClipboard(hwnd(), text);
-}
-
-void TfrmQuilbo::ShowWindowListCommand() {
-  treeHasMenu_ = false;
-  ::KillTimer(hwnd(), kPickTimer);
-  ResetViewState();
-  ::SendMessageW(toolbarLists_, TB_CHECKBUTTON, tbWindows, TRUE);
-  views_->ShowWindowList(::SendMessageW(chkInvisible_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
-
-void TfrmQuilbo::ShowWindowTreeCommand() {
-  ::KillTimer(hwnd(), kPickTimer);
-  ResetViewState();
-  ShowHourglass(true);
-  views_->ShowWindowTree();
-  ShowHourglass(false);
 }
 
 LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
@@ -731,7 +498,8 @@ LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
   if (views_ && views_->OnNotify(header, &viewResult)) return viewResult;
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-    if (const char* key = HintKeyFor(static_cast<unsigned>(header->idFrom))) {
+    const Command* command = CommandRow(static_cast<unsigned>(header->idFrom));
+    if (const char* key = command ? command->button.hintKey : nullptr) {
       static std::wstring hint;  // must outlive the call; one tooltip shows at a time
       hint = MainText(key);
       info->lpszText = hint.data();
@@ -757,8 +525,9 @@ void TfrmQuilbo::OnMoving(RECT* proposed) {
 void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
   dpi_ = dpi;
   ApplyFont();
-  for (HWND w : {toolbarStandard_, toolbarLists_, toolbarPick_, statusBar_, chkInvisible_, chkExpandAll_})
+  for (HWND w : {toolbarStandard_, toolbarLists_, toolbarPick_, statusBar_})
     ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  if (views_) views_->SetFont(font_.get());
   RebuildImages();
   ::SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -797,29 +566,23 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnEndPick();
       return 0;
     case WM_MOUSEMOVE:
-      if (FDragging) OnDragMove();
+      if (state_.Dragging()) OnDragMove();
       return 0;
     case WM_LBUTTONUP:
-      if (FDragging) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+      if (state_.Dragging()) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
       return 0;
     case WM_CAPTURECHANGED:
       OnCaptureChanged();
       return 0;
     case WM_SETCURSOR:
-      if (FDragging && finderCursor_) {
+      if (state_.Dragging() && finderCursor_) {
         ::SetCursor(finderCursor_.get());
         return TRUE;
       }
       return Default(message, wParam, lParam);
-    case WM_INITMENUPOPUP: {
-      // The Tools menu's code generator entry follows its tool button.
-      HMENU popup = reinterpret_cast<HMENU>(wParam);
-      if (::GetMenuState(popup, tlbGenCode, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
-        bool enabled = ::SendMessageW(toolbarStandard_, TB_ISBUTTONENABLED, tbGenCode, 0) != 0;
-        ::EnableMenuItem(popup, tlbGenCode, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-      }
+    case WM_INITMENUPOPUP:
+      UpdateCommandStates();
       return Default(message, wParam, lParam);
-    }
     case WM_SHOWWINDOW:
       // Shown in the second language: its texts are applied once more.
       if (wParam && CurrentLanguage() == Language::English) ApplyLanguageTexts();

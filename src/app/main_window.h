@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "app/main_state.h"
 #include "portable/list_export.h"
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/window_base.h"
+#include "app/commands.h"
 
 namespace quilbo {
 
@@ -22,19 +24,6 @@ class TfrmOI;
 class WindowViews;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
-
-// What the client area shows; refresh, save, copy and search go by it.
-enum class TViewMode {
-  vmProcesses,
-  vmDrivers,
-  vmServices,
-  vmWindowList,
-  vmWindowTree,
-  vmPickWindow,
-  vmForeground,
-  vmFollowFocus,
-  vmUnderMouse,
-};
 
 inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
@@ -51,7 +40,22 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void SetInspector(TfrmOI* inspector) { inspector_ = inspector; }
   // Keys of the main window go before its controls'.
   bool TranslateAccelerator(MSG* msg);
-  WindowViews* Views() const { return views_.get(); }
+  WindowViews* Views() { return views_.get(); }
+  const WindowViews* Views() const { return views_.get(); }
+
+  // The view, the chosen window and the options; every change made through
+  // its setters reaches the inspector, the buttons and the menus.
+  MainWindowState& State() { return state_; }
+  const MainWindowState& State() const { return state_; }
+  // The inspector shows `window` now: the state follows without asking the inspector again.
+  void OnInspectorChoseWindow(HWND window);
+  // Sets every command's menu entries and buttons from the state: the one
+  // place that enables and checks them.
+  void UpdateCommandStates();
+  // What the command's row says now; WM_COMMAND runs a command through
+  // RunCommand, which does nothing (and says false) while it is disabled.
+  bool CommandEnabled(unsigned id) const;
+  bool RunCommand(unsigned id);
 
   // Received parameters (from the command line or a second start) take no effect.
   void OnParameter(const std::wstring& parameter);
@@ -61,28 +65,16 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
 
   // The first steps of every command that fills the general list (processes,
   // drivers, services): the mode, the pick timer stopped, ResetViewState, the
-  // list page, the command's own list button pressed.
-  void StartListCommand(TViewMode mode, unsigned listButton);
+  // list page.
+  void StartListCommand(TViewMode mode);
 
-  // Choosing a window: every pick mode ends here.
+  // Choosing a window: every pick mode ends here. Null forgets the chosen
+  // window and empties the tree.
   void SelectWindow(HWND handle);
-  void UpdateCodeGeneratorState();
-  // Ctrl+G: the script that finds FCurrentHandle, shown in the viewer and run.
-  void acCodeGeneratorExecute();
   void SetRedraw(bool redraw);
   void ShowMousePosition();
   void ApplyLanguage() override;
   void ApplyLanguageTexts();
-
-  // Shared state of the main window.
-  TViewMode FViewMode = TViewMode::vmWindowList;
-  HWND FCurrentHandle = nullptr;
-  HWND FLastHandle = reinterpret_cast<HWND>(1);
-  POINT FLastMousePos{-1, -1};
-  uint32_t FOwnProcessID = 0;
-  bool FDragging = false;
-  bool FTimerBusy = false;
-  bool FSaveSettings = false;
 
   // Child windows, for the views that fill them and for tests.
   HWND StandardToolbar() const { return toolbarStandard_; }
@@ -90,11 +82,30 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HWND PickToolbar() const { return toolbarPick_; }
   HWND StatusBar() const { return statusBar_; }
   HWND Page(int index) const { return pages_[index]; }
+  HMENU TreeMenu() const { return treeMenu_.get(); }
+  HMENU WindowListMenu() const { return windowListMenu_.get(); }
   // The page the views show (2, the window list, before they exist).
   int ActivePage() const;
 
+  // ---- What the commands do (their tables call these) ----
+  // Settings and appearance (setting_commands.cpp).
+  void ToggleInspector();
+  void ShowOrHideInspector();
+  void SetOpacity(int percent);
+  void ToggleOption(ViewOption option);
+  // Views (view_commands.cpp, main_window_pick.cpp).
+  void ShowWindowListCommand();
+  void ShowWindowTreeCommand();
+  void EnterPickMode(unsigned button, bool mouseDown);
+  void EnterNextPickMode();
+  // Actions (action_commands.cpp).
+  void CopyWindowFact(unsigned id);
+  void CloseListedWindow();
+  void ShowChildWindows();
   // "Prozess beenden": ends every process with the selected row's file name.
-  void Prozessbeenden1Click();
+  void TerminateSelectedProcess();
+  // Ctrl+G: the script that finds the current window, shown in the viewer and run.
+  void acCodeGeneratorExecute();
 
   // The content viewer's openers (main_window_viewer.cpp): the system
   // information, modal; a text in the editor page, modeless.
@@ -107,10 +118,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // The pick mode "Unter der Maus" over a browser window: the HTML element
   // under the cursor as property rows on the list page (main_window_browser.cpp).
   void ShowElementUnderMouse(HWND window);
-  // Refills the process list after a process was ended (set by the list's filler).
-  std::function<void()> refreshProcessList;
+  // Refills the process list after a process was ended (given by the list's filler).
+  void SetProcessListRefresher(std::function<void()> refresh) { refreshProcessList_ = std::move(refresh); }
 
-  // Save, copy and find of the shown view (main_window_export.cpp).
+  // Save, copy and find of the shown view (export_commands.cpp).
   void acSaveExecute();
   // What Save writes once the name is chosen; tests call it without the dialog.
   void SaveViewToFile(std::wstring path);
@@ -121,17 +132,16 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // One Find with the dialog's direction and case options.
   void Find(const std::wstring& text);
   void SetFindOptions(bool down, bool matchCase);
-  int FindInListView(HWND list, const std::wstring& text, int column);
-  void FindInTree(const std::wstring& text);
+  // Where the next list search starts and the text it looked for last.
+  size_t FindIndex() const { return findState_.FFindIndex; }
+  std::wstring LastFindText() const;
   void SaveTreeAsHtml(const std::wstring& path);
   // The modeless find dialog, for the message loop; null while closed.
   HWND FindDialogWindow() const { return findDialog_; }
-  size_t FFindIndex = 0;
-  std::wstring FLastFindText;
   // Opens a saved HTML document (the system's browser) and says what was not
   // found (a message box); tests put their own in.
-  std::function<void(const std::wstring& path)> openDocument;
-  std::function<void(const std::wstring& message)> showMessage;
+  void SetDocumentOpener(std::function<void(const std::wstring& path)> open) { openDocument_ = std::move(open); }
+  void SetMessageSink(std::function<void(const std::wstring& message)> show) { showMessage_ = std::move(show); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -139,6 +149,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
  private:
   static LRESULT CALLBACK PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR self);
   void OnCreate();
   void OnSize();
   void OnCommand(unsigned id);
@@ -146,17 +158,16 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
   void OnMoving(RECT* proposed);
   void OnDpiChanged(UINT dpi, const RECT* suggested);
+  void OnStateChange(MainWindowState::Change change);
   void OnTimer();
 
   // Pick modes (main_window_pick.cpp).
-  void EnterPickMode(unsigned button, bool mouseDown);
   void OnStartPick();
   void OnEndPick();
   void OnDragMove();
   void OnCaptureChanged();
+  void ShowPickFrame(HWND window);
   bool IsOwnWindow(HWND window) const;
-  unsigned PressedModeButton() const;
-  void PressModeButton(unsigned button);
   void ShowPage(int index);
 
   void CreateBars();
@@ -164,21 +175,17 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void CreatePages();
   void RebuildImages();
   void ApplyFont();
-  void SetMenuCheck(unsigned id, bool checked);
-  bool MenuChecked(unsigned id) const;
-  void ToggleInspector();
-  void ShowWindowListCommand();
+  void ApplyOption(ViewOption option);
   void ShowContextMenu(int page);
-  void CopyWindowFact(unsigned id);
-  void ShowWindowTreeCommand();
-  HWND ShownList() const;
+  HWND BarWindow(BarId bar) const;
+  HMENU MenuWindow(MenuId menu) const;
   TreeTable ShownTreeTable() const;
+  ListContent ShownListContent() const;
+  void FindInTree(const std::wstring& text);
   LRESULT OnFindMessage(const FINDREPLACEW* request);
   void ShowNotFound(const std::wstring& text);
-  static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR id, DWORD_PTR self);
+  void Say(const std::wstring& message);
   void ShowToolbar(HWND toolbar, bool visible);
-  void SetTransparency(unsigned id);
   int Scale(int pixels) const;
 
   // The pick timer (Timer1): what it drives looks every 40 ms.
@@ -197,8 +204,6 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HWND toolbarLists_ = nullptr;
   HWND toolbarPick_ = nullptr;
   HWND statusBar_ = nullptr;
-  HWND chkInvisible_ = nullptr;
-  HWND chkExpandAll_ = nullptr;
   HWND pages_[3] = {};
   UINT dpi_ = 96;
   win::UniqueFont font_;
@@ -207,6 +212,13 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueImageList imagesStandardDisabled_;
   win::UniqueImageList imagesPickDisabled_;
   HCURSOR savedCursor_ = nullptr;
+  MainWindowState state_;
+  bool timerBusy_ = false;  // the pick timer's tick is running
+  bool inspectorBusy_ = false;  // the inspector is showing a window; it needs no second call
+  std::function<void()> refreshProcessList_;
+  std::function<void(const std::wstring&)> openDocument_;
+  std::function<void(const std::wstring&)> showMessage_;
+  ListFindState findState_;
 
   // Drag state of the finder.
   int FSavedHeight = 0;
@@ -215,6 +227,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   bool inDragMove_ = false;
   bool timerRunning_ = true;
   win::UniqueCursor finderCursor_;
+  // The frame shown around the window under the finder, a window of our own.
+  HWND pickFrame_ = nullptr;
 
   // The find dialog keeps pointing at its request and text while it is open.
   static const UINT kFindMessage;

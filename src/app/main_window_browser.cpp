@@ -33,7 +33,7 @@ void TfrmQuilbo::ShowElementUnderMouse(HWND window) {
       {win::Widen(texts::kControlReaders.Text("strVALUE")), 500},
   };
   std::vector<WindowViews::ListRow> listRows;
-  for (const auto& [caption, value] : *rows) listRows.push_back({{caption, value}, -1});
+  for (const auto& [caption, value] : *rows) listRows.push_back({.cells = {caption, value}});
   views_->FillGeneralList(columns, listRows);
 }
 

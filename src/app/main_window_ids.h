@@ -1,43 +1,95 @@
 #pragma once
-// Command and control IDs of the main window. Menu commands 1000-1199
-// (context menus from 1170),
-// tool buttons 1200-1299, child controls 1300-1399.
+// Command and control IDs of the main window. One ID per command, whether a
+// menu entry, a tool button or a key starts it; blocks by kind: settings and
+// appearance 1000, views 1040, export 1080, tools 1100, actions 1120 (the
+// tree's menu from 1140, the window list's from 1160). Child controls 1300-1399.
 namespace quilbo::ids {
 
-enum Command : unsigned {
-  // File
-  Deutsch1 = 1000, English1, aus2, IniFileSameDir, MnuIniFileAppData, Beenden1,
-  // Edit
-  Listedurchsuchen1 = 1020, Fenstersuchen1,
-  // Show
-  Fenster1 = 1040, FensterControls1, mnuProcesses, mnuDrivers, mnuServices, TrayIcons1,
+enum CommandId : unsigned {
+  // Settings and appearance
+  GermanCommand = 1000,
+  EnglishCommand,
+  SettingsNotSavedCommand,
+  SettingsBesideProgramCommand,
+  SettingsInAppDataCommand,
+  QuitCommand,
+  ObjectInspectorCommand,
+  ObjectInspectorButtonCommand,
+  NoSkinCommand,
+  OpaqueCommand,
+  Opacity90Command,
+  Opacity80Command,
+  Opacity50Command,
+  Opacity40Command,
+  StandardToolbarCommand,
+  ListToolbarCommand,
+  IconBarCommand,
+  TreeInColumnsCommand,
+  StatusBarCommand,
+  MouseCoordinatesCommand,
+  SmallToolbarIconsCommand,
+  InfoInCaptionCommand,
+  AboutCommand,
+  // Views
+  WindowListCommand = 1040,
+  WindowTreeCommand,
+  ProcessListCommand,
+  DriverListCommand,
+  ServiceListCommand,
+  TrayIconsCommand,
+  RefreshCommand,
+  PickWindowCommand,
+  ForegroundModeCommand,
+  FollowFocusCommand,
+  UnderMouseCommand,
+  NextPickModeCommand,
+  // Export
+  SaveCommand = 1080,
+  CopyCommand,
+  FindCommand,
+  FindKeyCommand,
+  FindNextCommand,
   // Tools
-  tlbGenCode = 1060, ColorPicker1, SystemInformationSpy1,
+  CodeGeneratorCommand = 1100,
+  ColorPickerCommand,
+  SystemInformationCommand,
+  ScreenshotCommand,
+  FindWindowCommand,
   // Actions
-  MenFensterSchliessen = 1080, MenProzessbeenden,
-  // View
-  ObjektInfos1 = 1100, keinSkin1, aus1, N901, N801, N501, N401, mnuToolbarStandard, ListenToolbar1,
-  mnuWinIconsBar, mnuTreeInColumns, Statusbar1, Mauspostionanzeigen1, mnuSmallToolbarIcons,
-  mnuMiniInfo,
-  // ?
-  ber1 = 1140,
-  // Tree context menu
-  itleCaption1 = 1170, Klassenname1, Handle1, selektieren1, ControlEnabled1,
-  Controlversteckenanzeigen1, Controlschliessen1, automatisch1, MemoClass1, ListboxClass1,
-  ListViewClass1, reeViewClass1,
-  // Window list context menu
-  itleCaption2 = 1190, Klassenname2, Handle2, Fensteranzeigen1, Fensterschliessen1,
-  ChildFensteranzeigen1,
-  // Keys without a menu entry
-  Action1 = 1160, Action2, acRefresh, acSave, acTopMost, NextPickMode,
-  // Tool buttons
-  btnPickWin = 1200, btnVordergrund, btnFollowFocus, btnUnterMaus,
-  tbMenuSave = 1210, tbMenuCopyToClipBoard, tbMenuSearch, TbRefresh, tbScreenShot, tbTopMost,
-  tbGenCode, tbShowObjInsp,
-  tbWindows = 1230, tbProcesses, tbDrivers, TbServices, tbTrayIcons,
+  CloseWindowCommand = 1120,
+  TerminateProcessCommand,
+  TopMostCommand,
+  // The tree's menu
+  CopyNodeTitleCommand = 1140,
+  CopyNodeClassCommand,
+  CopyNodeHandleCommand,
+  FlashControlCommand,
+  ToggleEnabledCommand,
+  ToggleVisibleCommand,
+  CloseControlCommand,
+  ReadTextAutoCommand,
+  ReadAsMemoCommand,
+  ReadAsListBoxCommand,
+  ReadAsListViewCommand,
+  ReadAsTreeViewCommand,
+  // The window list's menu
+  CopyTitleCommand = 1160,
+  CopyClassCommand,
+  CopyHandleCommand,
+  ShowWindowCommand,
+  CloseListedWindowCommand,
+  ShowChildWindowsCommand,
   // Child controls
-  Rebar = 1300, ToolbarStandardMenu, ToolbarLists, ToolBar3, StatusBar, chkInvisible,
-  chkExpandAll, PageTree, PageList, PageWindows,
+  RebarControl = 1300,
+  StandardBarControl,
+  ListBarControl,
+  PickBarControl,
+  StatusBarControl,
+  InvisibleWindowsCheck,
+  ExpandAllCheck,
+  TreePage,
+  ListPage,
+  WindowListPage,
 };
 
 }  // namespace quilbo::ids

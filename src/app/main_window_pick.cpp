@@ -26,7 +26,6 @@ constexpr int kDragHeight = 264;
 // The window that carries the inverted frame; at most one at any time.
 HWND g_framedWindow = nullptr;
 
-constexpr unsigned kModeButtons[] = {btnPickWin, btnVordergrund, btnFollowFocus, btnUnterMaus};
 
 }  // namespace
 
@@ -37,14 +36,12 @@ bool TfrmQuilbo::IsOwnWindow(HWND window) const {
   return processId == ::GetCurrentProcessId();
 }
 
-unsigned TfrmQuilbo::PressedModeButton() const {
-  for (unsigned id : kModeButtons)
-    if (::SendMessageW(toolbarPick_, TB_ISBUTTONCHECKED, id, 0)) return id;
-  return 0;
-}
-
-void TfrmQuilbo::PressModeButton(unsigned button) {
-  for (unsigned id : kModeButtons) ::SendMessageW(toolbarPick_, TB_CHECKBUTTON, id, id == button);
+// Frames the window under the finder; null takes the frame away.
+void TfrmQuilbo::ShowPickFrame(HWND window) {
+  if (window == g_framedWindow) return;
+  if (g_framedWindow) DrawWindowFrame(g_framedWindow);
+  if (window) DrawWindowFrame(window);
+  g_framedWindow = window;
 }
 
 void TfrmQuilbo::ShowPage(int index) {
@@ -59,22 +56,6 @@ void TfrmQuilbo::ShowMousePosition() {
   ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text));
 }
 
-// The code generator's button and menu entry follow the chosen window.
-void TfrmQuilbo::UpdateCodeGeneratorState() {
-  bool enabled = FCurrentHandle != nullptr;
-  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbGenCode, enabled);
-  ::EnableMenuItem(menu_, tlbGenCode, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-void TfrmQuilbo::acCodeGeneratorExecute() {
-  script::CodeGeneratorRequest request;
-  request.mainWindow = hwnd();
-  request.currentHandle = FCurrentHandle;
-  request.treeNodeCount = views_ ? views_->Tree().Count() : 0;
-  request.regenerate = [this] { acCodeGeneratorExecute(); };
-  script::acCodeGeneratorExecute(request);
-}
-
 void TfrmQuilbo::SetRedraw(bool redraw) {
   if (!hwnd()) return;
   ::SendMessageW(hwnd(), WM_SETREDRAW, redraw, 0);
@@ -84,55 +65,49 @@ void TfrmQuilbo::SetRedraw(bool redraw) {
 
 void TfrmQuilbo::SelectWindow(HWND handle) {
   if (!handle) {
-    if (views_) views_->Tree().Clear();
+    // The control forgets its nodes with the store, so nothing points past it.
+    if (views_) views_->ClearTree();
+    state_.SetCurrentHandle(nullptr);
     return;
   }
-  // The path in the tree (bold node, expand state), then the inspector; the
-  // icon bar follows here once it exists.
+  // The path in the tree (bold node, expand state), then the state, which
+  // tells the inspector and the commands.
   if (views_) views_->ShowPath(handle);
-  if (inspector_) inspector_->InspectWindow(handle);
-  FCurrentHandle = handle;
+  state_.SetCurrentHandle(handle);
 }
 
 void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
+  TViewMode mode = TViewMode::vmPickWindow;
   switch (button) {
-    case btnPickWin:
-      treeHasMenu_ = true;
-      SetRedraw(false);
-      FViewMode = TViewMode::vmPickWindow;
-      ResetViewState();
-      ::KillTimer(hwnd(), kPickTimer);
-      timerRunning_ = false;
-      ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbScreenShot, FALSE);
-      PressModeButton(btnPickWin);
-      ShowToolbar(toolbarLists_, false);
-      ::ShowWindow(chkInvisible_, SW_HIDE);
-      ShowPage(0);
-      if (mouseDown) {
-        FDragging = true;
-        ::PostMessageW(hwnd(), WM_STARTPICK, 0, 0);
-      }
-      SetRedraw(true);
-      break;
-    case btnVordergrund:
-    case btnFollowFocus:
-    case btnUnterMaus:
-      if (button != btnUnterMaus) treeHasMenu_ = true;
-      FViewMode = button == btnVordergrund   ? TViewMode::vmForeground
-                  : button == btnFollowFocus ? TViewMode::vmFollowFocus
-                                             : TViewMode::vmUnderMouse;
-      ShowPage(0);
-      ResetViewState();
-      ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
-      timerRunning_ = true;
-      ::ShowWindow(chkInvisible_, SW_HIDE);
-      PressModeButton(button);
-      if (button != btnUnterMaus)
-        ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      break;
-    default:
-      break;
+    case PickWindowCommand: mode = TViewMode::vmPickWindow; break;
+    case ForegroundModeCommand: mode = TViewMode::vmForeground; break;
+    case FollowFocusCommand: mode = TViewMode::vmFollowFocus; break;
+    case UnderMouseCommand: mode = TViewMode::vmUnderMouse; break;
+    default: return;
   }
+  if (button != UnderMouseCommand) treeHasMenu_ = true;
+  SetRedraw(false);
+  state_.SetViewMode(mode);
+  ResetViewState();
+  // A pick mode starts on an empty tree: what it chooses fills it.
+  SelectWindow(nullptr);
+  ShowPage(0);
+  if (button == PickWindowCommand) {
+    ::KillTimer(hwnd(), kPickTimer);
+    timerRunning_ = false;
+    ShowToolbar(toolbarLists_, false);
+    if (mouseDown) {
+      state_.SetDragging(true);
+      ::PostMessageW(hwnd(), WM_STARTPICK, 0, 0);
+    }
+  } else {
+    ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+    timerRunning_ = true;
+    if (button != UnderMouseCommand)
+      ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  SetRedraw(true);
+  OnSize();
 }
 
 void TfrmQuilbo::OnStartPick() {
@@ -145,7 +120,7 @@ void TfrmQuilbo::OnStartPick() {
   RECT r{};
   ::GetWindowRect(hwnd(), &r);
   FSavedHeight = r.bottom - r.top;
-  if (MenuChecked(mnuMiniInfo)) {
+  if (state_.Option(ViewOption::InfoInCaption)) {
     // Only the caption bar stays; it shows what is under the cursor.
     wchar_t caption[256] = {};
     ::GetWindowTextW(hwnd(), caption, 256);
@@ -163,56 +138,48 @@ void TfrmQuilbo::OnStartPick() {
 }
 
 void TfrmQuilbo::OnDragMove() {
-  ShowMousePosition();
+  if (state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
   // A move that arrives while this one is still at work is dropped.
   if (inDragMove_) return;
   inDragMove_ = true;
   POINT cursor{};
   ::GetCursorPos(&cursor);
   HWND candidate = IsCtrlKeyDown() ? ChildWindowAt(cursor) : ::WindowFromPoint(cursor);
-  if (candidate && !IsOwnWindow(candidate) && candidate != FLastHandle) {
-    if (candidate != g_framedWindow) {
-      if (g_framedWindow) DrawWindowFrame(g_framedWindow);
-      DrawWindowFrame(candidate);
-      g_framedWindow = candidate;
-    }
-    if (MenuChecked(mnuMiniInfo)) {
+  if (candidate && !IsOwnWindow(candidate) && candidate != state_.LastHandle()) {
+    ShowPickFrame(candidate);
+    if (state_.Option(ViewOption::InfoInCaption)) {
       wchar_t text[64];
       swprintf(text, 64, L" | %u", static_cast<unsigned>(reinterpret_cast<uintptr_t>(candidate)));
       std::wstring caption = L"\"" + GetClassNameWide(candidate) + L"\" | \"" +
                              ReadWindowText(candidate) + L"\"" + text;
       ::SetWindowTextW(hwnd(), caption.c_str());
     }
-    FLastHandle = candidate;
-    FCurrentHandle = candidate;
+    state_.SetLastHandle(candidate);
     SelectWindow(candidate);
   }
   inDragMove_ = false;
 }
 
 void TfrmQuilbo::OnEndPick() {
-  if (!FDragging) return;
+  if (!state_.Dragging()) return;
   SetRedraw(false);
-  FDragging = false;  // first: releasing the capture below reports a capture change
+  state_.SetDragging(false);  // first: releasing the capture below reports a capture change
   ::ReleaseCapture();
-  FLastHandle = nullptr;
+  state_.SetLastHandle(nullptr);
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   timerRunning_ = true;
-  if (g_framedWindow) DrawWindowFrame(g_framedWindow);
-  g_framedWindow = nullptr;
+  ShowPickFrame(nullptr);
 
   RECT r{};
   ::GetWindowRect(hwnd(), &r);
   ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, FSavedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbScreenShot, TRUE);
   // The bars come back in their order: menu, standard, list, mode bar.
   ::SetMenu(hwnd(), menu_);
-  ShowToolbar(toolbarStandard_, MenuChecked(mnuToolbarStandard));
-  ShowToolbar(toolbarLists_, MenuChecked(ListenToolbar1));
+  ShowToolbar(toolbarStandard_, state_.Option(ViewOption::StandardToolbar));
+  ShowToolbar(toolbarLists_, state_.Option(ViewOption::ListToolbar));
   ShowToolbar(toolbarPick_, true);
-  PressModeButton(btnPickWin);
-  UpdateCodeGeneratorState();
-  if (MenuChecked(mnuMiniInfo) && savedStyle_) {
+  UpdateCommandStates();
+  if (state_.Option(ViewOption::InfoInCaption) && savedStyle_) {
     ::SetWindowLongW(hwnd(), GWL_STYLE, savedStyle_);
     ::SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -224,49 +191,44 @@ void TfrmQuilbo::OnEndPick() {
 }
 
 void TfrmQuilbo::OnCaptureChanged() {
-  if (FDragging) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+  if (state_.Dragging()) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
 }
 
 void TfrmQuilbo::OnTimer() {
-  if (FTimerBusy) return;
-  FTimerBusy = true;
-  unsigned mode = PressedModeButton();
-  if (mode != btnPickWin && MenuChecked(Mauspostionanzeigen1)) ShowMousePosition();
-  if (mode == btnVordergrund) {
+  if (timerBusy_) return;
+  timerBusy_ = true;
+  const TViewMode mode = state_.ViewMode();
+  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
+  // A mode shows a window only when it differs from the last one shown.
+  auto follow = [this](HWND window, bool choose) {
+    if (window == state_.LastHandle()) return;
+    state_.SetLastHandle(window);
+    if (choose) SelectWindow(window);
+  };
+  if (mode == TViewMode::vmForeground) {
     HWND w = ::GetForegroundWindow();
-    if (w != FLastHandle) {
-      FLastHandle = w;
-      if (w && GetWindowProcessID(w) != FOwnProcessID) {
-        ::SendMessageW(toolbarStandard_, TB_ENABLEBUTTON, tbTopMost, TRUE);
-        SelectWindow(w);
-      }
-    }
-  } else if (mode == btnFollowFocus) {
+    follow(w, w && GetWindowProcessID(w) != state_.OwnProcessId());
+  } else if (mode == TViewMode::vmFollowFocus) {
     HWND w = GetSystemFocus();
-    if (w != FLastHandle) {
-      FLastHandle = w;
-      if (w && !IsOwnWindow(w)) SelectWindow(w);
-    }
-  } else if (mode == btnUnterMaus) {
+    follow(w, w && !IsOwnWindow(w));
+  } else if (mode == TViewMode::vmUnderMouse) {
     POINT cursor{};
     ::GetCursorPos(&cursor);
-    if (cursor.x != FLastMousePos.x || cursor.y != FLastMousePos.y) {
+    const POINT last = state_.LastMousePos();
+    if (cursor.x != last.x || cursor.y != last.y) {
       HWND w = IsCtrlKeyDown() ? ChildWindowAt(cursor) : ::WindowFromPoint(cursor);
-      FLastMousePos = cursor;
+      state_.SetLastMousePos(cursor);
       if (w && ::CompareStringOrdinal(GetClassNameWide(w).c_str(), -1, L"Internet Explorer_Server",
                                       -1, TRUE) == CSTR_EQUAL) {
         // Browser documents under the mouse are shown by the browser inspection.
         ShowElementUnderMouse(w);
       } else {
         ShowPage(0);
-        if (w != FLastHandle) {
-          FLastHandle = w;
-          if (w && !IsOwnWindow(w)) SelectWindow(w);
-        }
+        follow(w, w && !IsOwnWindow(w));
       }
     }
   }
-  FTimerBusy = false;
+  timerBusy_ = false;
 }
 
 }  // namespace quilbo

@@ -38,10 +38,10 @@ void TfrmQuilbo::ReadControlText(unsigned command) {
   const std::wstring className = views_->FocusedNodeClassName();
   readers::ReadAs as = readers::ReadAs::Auto;
   switch (command) {
-    case ids::MemoClass1: as = readers::ReadAs::Text; break;
-    case ids::ListboxClass1: as = readers::ReadAs::ListBox; break;
-    case ids::ListViewClass1: as = readers::ReadAs::ListView; break;
-    case ids::reeViewClass1: as = readers::ReadAs::TreeView; break;
+    case ids::ReadAsMemoCommand: as = readers::ReadAs::Text; break;
+    case ids::ReadAsListBoxCommand: as = readers::ReadAs::ListBox; break;
+    case ids::ReadAsListViewCommand: as = readers::ReadAs::ListView; break;
+    case ids::ReadAsTreeViewCommand: as = readers::ReadAs::TreeView; break;
     default: break;
   }
   ShowHourglass(true);

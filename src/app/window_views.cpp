@@ -38,46 +38,6 @@ int CompareTextNoCase(std::basic_string_view<Char> a, std::basic_string_view<Cha
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::wstring ListItemText(HWND list, int item, int column) {
-  wchar_t buffer[512] = {};
-  LVITEMW lvItem{};
-  lvItem.iSubItem = column;
-  lvItem.pszText = buffer;
-  lvItem.cchTextMax = static_cast<int>(std::size(buffer));
-  ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvItem));
-  return buffer;
-}
-
-// The comparison reads texts gathered before the sort: a list view may move
-// rows while it sorts, so asking it for row texts in the callback is unsafe.
-struct ListSortContext {
-  const std::vector<std::wstring>* texts;
-  bool descending;
-};
-
-int CALLBACK CompareListRows(LPARAM first, LPARAM second, LPARAM context) {
-  const auto* sort = reinterpret_cast<const ListSortContext*>(context);
-  const int order = CompareTextNoCase<wchar_t>((*sort->texts)[static_cast<size_t>(first)],
-                                               (*sort->texts)[static_cast<size_t>(second)]);
-  return sort->descending ? -order : order;
-}
-
-LPARAM ItemParam(HWND list, int item) {
-  LVITEMW lvItem{};
-  lvItem.mask = LVIF_PARAM;
-  lvItem.iItem = item;
-  ::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&lvItem));
-  return lvItem.lParam;
-}
-
-void SetItemParam(HWND list, int item, LPARAM param) {
-  LVITEMW lvItem{};
-  lvItem.mask = LVIF_PARAM;
-  lvItem.iItem = item;
-  lvItem.lParam = param;
-  ::SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&lvItem));
-}
-
 HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
   HWND list = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
@@ -141,6 +101,18 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   }
   SetWindowListCaptions();
 
+  // Both hidden at start; the views that read them show them.
+  auto makeCheck = [&](unsigned id, bool checked) {
+    HWND check = ::CreateWindowExW(0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+                                   main_.StatusBar(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    return check;
+  };
+  invisibleCheck_ = makeCheck(ids::InvisibleWindowsCheck, false);
+  expandAllCheck_ = makeCheck(ids::ExpandAllCheck, true);
+  SetCheckTexts();
+
   for (int page = 0; page < 3; ++page) {
     ::SetWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId, 0);
     RECT client{};
@@ -168,14 +140,84 @@ LRESULT CALLBACK WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM w
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-bool WindowViews::ExpandAllChecked() const {
-  HWND check = ::GetDlgItem(main_.StatusBar(), ids::chkExpandAll);
+bool WindowViews::Checked(HWND check) const {
   return check && ::SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows) {
-  HWND list = generalList_;
-  // Closed in every case, so a failing filler never leaves the list frozen.
+void WindowViews::SetCheckTexts() {
+  ::SetWindowTextW(invisibleCheck_, MainText("chkInvisible").c_str());
+  ::SetWindowTextW(expandAllCheck_, MainText("chkExpandAll").c_str());
+}
+
+void WindowViews::HideStatusChecks() {
+  ::ShowWindow(invisibleCheck_, SW_HIDE);
+  ::ShowWindow(expandAllCheck_, SW_HIDE);
+}
+
+bool WindowViews::InvisibleWindowsChecked() const { return Checked(invisibleCheck_); }
+
+void WindowViews::ChooseWindow(HWND window) {
+  main_.State().SetCurrentHandle(window);
+  if (onCurrentWindow) onCurrentWindow(window);
+}
+
+void WindowViews::SetFont(HFONT font) {
+  for (HWND check : {invisibleCheck_, expandAllCheck_})
+    ::SendMessageW(check, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void WindowViews::PlaceStatusChecks(const RECT& invisiblePart, const RECT& expandAllPart) {
+  auto place = [](HWND check, const RECT& part) {
+    ::MoveWindow(check, part.left + 4, part.top + 1, part.right - part.left - 6,
+                 part.bottom - part.top - 2, TRUE);
+  };
+  place(invisibleCheck_, invisiblePart);
+  place(expandAllCheck_, expandAllPart);
+}
+
+bool WindowViews::OnCommand(unsigned id) {
+  if (id == ids::ExpandAllCheck) {
+    SetExpandAll(Checked(expandAllCheck_));
+    return true;
+  }
+  if (id == ids::InvisibleWindowsCheck) {
+    if (main_.State().ViewMode() == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
+    return true;
+  }
+  return false;
+}
+
+int WindowViews::SelectedGeneralRow() const {
+  return static_cast<int>(
+      ::SendMessageW(generalList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void WindowViews::SelectRow(HWND list, int row) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(list, row, TRUE);
+  ::SetFocus(list);
+}
+
+void WindowViews::ClearSelection(HWND list) { ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED); }
+
+// Texts compare as the program's lists always have (CompareTextNoCase); rows
+// that compare equal keep their order.
+void WindowViews::SortAndShow(HWND list, ShownList& shown, int column) {
+  const bool descending = sortDescending_;
+  const size_t at = static_cast<size_t>(column);
+  auto cell = [at](const ListRow& row) -> std::wstring_view {
+    return at < row.cells.size() ? std::wstring_view(row.cells[at]) : std::wstring_view();
+  };
+  std::stable_sort(shown.rows.begin(), shown.rows.end(), [&](const ListRow& a, const ListRow& b) {
+    const int order = CompareTextNoCase<wchar_t>(cell(a), cell(b));
+    return descending ? order > 0 : order < 0;
+  });
+  ShowRows(list, shown);
+}
+
+void WindowViews::ShowRows(HWND list, const ShownList& shown) {
+  // Closed in every case, so a failing fill never leaves the list frozen.
   struct RedrawBracket {
     HWND list;
     explicit RedrawBracket(HWND l) : list(l) { ::SendMessageW(list, WM_SETREDRAW, FALSE, 0); }
@@ -185,36 +227,49 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
     }
   } bracket(list);
   ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  while (::SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
-  }
-  const UINT dpi = win::WindowDpi(list);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    std::wstring caption = columns[i].caption;
-    column.pszText = caption.data();
-    column.cx = ::MulDiv(columns[i].width, static_cast<int>(dpi), 96);
-    column.iSubItem = static_cast<int>(i);
-    ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
-  for (const ListRow& row : rows) {
-    if (row.cells.empty()) continue;
+  int index = 0;
+  for (const ListRow& row : shown.rows) {
+    std::wstring first = row.cells.empty() ? std::wstring() : row.cells[0];
     LVITEMW item{};
     item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
-    item.iItem = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    std::wstring first = row.cells[0];
+    item.iItem = index++;
     item.pszText = first.data();
     item.iImage = row.image;
-    int index = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    for (size_t k = 1; k < row.cells.size() && index >= 0; ++k) {
-      std::wstring cell = row.cells[k];
+    const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
+      std::wstring text = row.cells[k];
       LVITEMW sub{};
       sub.iSubItem = static_cast<int>(k);
-      sub.pszText = cell.data();
-      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+      sub.pszText = text.data();
+      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
     }
   }
-  SortList(list, 0);
+}
+
+void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows) {
+  HWND list = generalList_;
+  general_.columns.assign(columns.begin(), columns.end());
+  general_.rows.clear();
+  for (const ListRow& row : rows)
+    if (!row.cells.empty()) general_.rows.push_back(row);
+  {
+    ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    while (::SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    const UINT dpi = win::WindowDpi(list);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+      std::wstring caption = columns[i].caption;
+      column.pszText = caption.data();
+      column.cx = ::MulDiv(columns[i].width, static_cast<int>(dpi), 96);
+      column.iSubItem = static_cast<int>(i);
+      ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    }
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  }
+  SortAndShow(list, general_, 0);
   ::SetFocus(list);
 }
 
@@ -226,19 +281,17 @@ void WindowViews::ShowListPage(int page) {
       if (other != page) ::ShowWindow(main_.Page(other), SW_HIDE);
     activePage_ = page;
   }
-  const TViewMode mode = main_.FViewMode;
-  const bool refreshes = mode == TViewMode::vmProcesses || mode == TViewMode::vmDrivers ||
-                         mode == TViewMode::vmWindowList || mode == TViewMode::vmWindowTree;
-  ::SendMessageW(main_.StandardToolbar(), TB_ENABLEBUTTON, ids::TbRefresh, MAKELPARAM(refreshes, 0));
-  HWND expandAll = ::GetDlgItem(main_.StatusBar(), ids::chkExpandAll);
-  ::ShowWindow(expandAll, (!refreshes || mode == TViewMode::vmWindowTree) ? SW_SHOW : SW_HIDE);
+  // "alles ausklappen" belongs to the tree's modes.
+  const TViewMode mode = main_.State().ViewMode();
+  const bool tree = mode == TViewMode::vmWindowTree || IsPickMode(mode);
+  ::ShowWindow(expandAllCheck_, tree ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(invisibleCheck_, mode == TViewMode::vmWindowList ? SW_SHOW : SW_HIDE);
 }
 
 // ---- Top-level window list ----------------------------------------------------
 
 void WindowViews::ShowWindowList(bool invisible) {
-  main_.FViewMode = TViewMode::vmWindowList;
-  ::ShowWindow(::GetDlgItem(main_.StatusBar(), ids::chkInvisible), SW_SHOW);
+  main_.State().SetViewMode(TViewMode::vmWindowList);
   FillWindowList(invisible);
   SetWindowListCaptions();
   ShowListPage(2);
@@ -261,63 +314,31 @@ void WindowViews::FillWindowList(bool invisible) {
     }
     ::ImageList_Add(windowIcons_.get(), blank.get(), mask.get());
   }
-  const std::vector<WindowListRow> rows = ListTopLevelWindows(invisible);
-  int index = 0;
-  for (const WindowListRow& row : rows) {
+  windows_.rows.clear();
+  for (const WindowListRow& row : ListTopLevelWindows(invisible)) {
+    const HWND window = HandleFromValue(row.handle);
     int image = 0;
-    if (HICON icon = WindowIcon(HandleFromValue(row.handle)))
-      image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, icon);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = index;
-    item.pszText = const_cast<wchar_t*>(row.title.c_str());
-    item.iImage = image < 0 ? 0 : image;
-    const int at = static_cast<int>(
-        ::SendMessageW(windowList_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    const std::wstring handle = std::to_wstring(row.handle);
-    const std::wstring* texts[2] = {&row.className, &handle};
-    for (int column = 1; column <= 2; ++column) {
-      LVITEMW sub{};
-      sub.iSubItem = column;
-      sub.pszText = const_cast<wchar_t*>(texts[column - 1]->c_str());
-      ::SendMessageW(windowList_, LVM_SETITEMTEXTW, static_cast<WPARAM>(at),
-                     reinterpret_cast<LPARAM>(&sub));
-    }
-    ++index;
+    if (HICON icon = WindowIcon(window)) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, icon);
+    windows_.rows.push_back(
+        {{row.title, row.className, std::to_wstring(row.handle)}, image < 0 ? 0 : image, window, {}});
   }
+  ShowRows(windowList_, windows_);
   ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(windowList_, nullptr, TRUE);
 }
 
 void WindowViews::SetWindowListCaptions() {
   const char* keys[3] = {"LVWindows.Title", "LVWindows.Class", "LVWindows.Handle"};
+  windows_.columns.clear();
   for (int column = 0; column < 3; ++column) {
     const std::wstring caption = MainText(keys[column]);
+    windows_.columns.push_back({caption, 0});
     LVCOLUMNW lvColumn{};
     lvColumn.mask = LVCF_TEXT;
     lvColumn.pszText = const_cast<wchar_t*>(caption.c_str());
     ::SendMessageW(windowList_, LVM_SETCOLUMNW, static_cast<WPARAM>(column),
                    reinterpret_cast<LPARAM>(&lvColumn));
   }
-}
-
-void WindowViews::SortList(HWND list, int column) const {
-  // Each row's own item data is lent to the sort as its index and given back after.
-  const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  std::vector<std::wstring> texts;
-  std::vector<LPARAM> params;
-  texts.reserve(static_cast<size_t>(count));
-  params.reserve(static_cast<size_t>(count));
-  for (int item = 0; item < count; ++item) {
-    texts.push_back(ListItemText(list, item, column));
-    params.push_back(ItemParam(list, item));
-    SetItemParam(list, item, item);
-  }
-  ListSortContext context{&texts, sortDescending_};
-  ::SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&context),
-                 reinterpret_cast<LPARAM>(&CompareListRows));
-  for (int item = 0; item < count; ++item)
-    SetItemParam(list, item, params[static_cast<size_t>(ItemParam(list, item))]);
 }
 
 HWND WindowViews::WindowListRowUnderCursor() const {
@@ -330,19 +351,20 @@ HWND WindowViews::WindowListRowUnderCursor() const {
   hit.pt.x = 2;
   const int item = static_cast<int>(
       ::SendMessageW(windowList_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (item < 0) return nullptr;
-  const std::wstring handle = ListItemText(windowList_, item, 2);
-  if (handle.empty()) return nullptr;
-  return HandleFromValue(static_cast<uint32_t>(std::wcstoul(handle.c_str(), nullptr, 10)));
+  if (item < 0 || static_cast<size_t>(item) >= windows_.rows.size()) return nullptr;
+  return windows_.rows[static_cast<size_t>(item)].window;
+}
+
+int WindowViews::WindowListRowOf(HWND window) const {
+  for (size_t row = 0; row < windows_.rows.size(); ++row)
+    if (windows_.rows[row].window == window) return static_cast<int>(row);
+  return -1;
 }
 
 void WindowViews::OnWindowListClick(bool doubleClick) {
   HWND window = WindowListRowUnderCursor();
   if (!window) return;
-  if (main_.FViewMode == TViewMode::vmWindowList) {
-    main_.FCurrentHandle = window;
-    if (onCurrentWindow) onCurrentWindow(window);
-  }
+  if (main_.State().ViewMode() == TViewMode::vmWindowList) ChooseWindow(window);
   if (doubleClick && onToggleInspector) onToggleInspector();
 }
 
@@ -353,12 +375,12 @@ std::array<std::wstring, 3> WindowViews::TreeColumnCaptions() const {
 }
 
 void WindowViews::ShowWindowTree() {
-  main_.FViewMode = TViewMode::vmWindowTree;
+  main_.State().SetViewMode(TViewMode::vmWindowTree);
   ShowListPage(0);
   Win32WindowSource source;
   TreeBuildSettings settings;
   settings.language = CurrentLanguage();
-  settings.expandAll = ExpandAllChecked();
+  settings.expandAll = Checked(expandAllCheck_);
   BuildWindowTree(nodes_, source, DesktopWindowHandle(), true, settings);
   AfterTreeFill(settings.expandAll);
 }
@@ -367,7 +389,7 @@ void WindowViews::ShowPath(HWND window) {
   Win32WindowSource source;
   TreeBuildSettings settings;
   settings.language = CurrentLanguage();
-  settings.expandAll = ExpandAllChecked();
+  settings.expandAll = Checked(expandAllCheck_);
   ShowWindowPath(nodes_, source, HandleValue(window), settings);
   UseRootIcon();
   AfterTreeFill(settings.expandAll);
@@ -401,14 +423,14 @@ void WindowViews::UseRootIcon() {
 void WindowViews::AfterTreeFill(bool expandAll) {
   if (!expandAll) tree_.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree_.SetTopLevelBold(main_.FViewMode == TViewMode::vmWindowTree && expandAll);
+  tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
   tree_.Reset(true);
 }
 
 void WindowViews::SetExpandAll(bool expandAll) {
   if (!expandAll) tree_.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree_.SetTopLevelBold(main_.FViewMode == TViewMode::vmWindowTree && expandAll);
+  tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
   tree_.Reset(false);
   if (tree_.FocusedNode() != kNoNode) tree_.MakeVisible(tree_.FocusedNode());
 }
@@ -429,6 +451,7 @@ void WindowViews::SortTree(int column) {
     const int order = CompareTextNoCase<char>(key(a), key(b));
     return descending ? order > 0 : order < 0;
   });
+  tree_.SetSortArrow(column, descending);
   treeSortDescending_ = !treeSortDescending_;
   tree_.Reset(false);
 }
@@ -436,9 +459,7 @@ void WindowViews::SortTree(int column) {
 void WindowViews::OnTreeFocusChanged(int node) {
   if (node == kNoNode) return;
   tree_.SetBoldNode(node);
-  HWND window = HandleFromValue(nodes_.Node(node).Data.Handle);
-  main_.FCurrentHandle = window;
-  if (onCurrentWindow) onCurrentWindow(window);
+  ChooseWindow(HandleFromValue(nodes_.Node(node).Data.Handle));
 }
 
 HWND WindowViews::FocusedNodeWindow() const {
@@ -453,19 +474,18 @@ std::wstring WindowViews::FocusedNodeClassName() const {
   return win::Widen(nodes_.Node(node).Data.ClassName);
 }
 
-bool WindowViews::Refresh(TViewMode mode) {
-  switch (mode) {
-    case TViewMode::vmWindowList: {
-      HWND check = ::GetDlgItem(main_.StatusBar(), ids::chkInvisible);
-      ShowWindowList(::SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED);
-      return true;
-    }
-    case TViewMode::vmWindowTree:
-      ShowWindowTree();
-      return true;
-    default:
-      return false;
-  }
+bool WindowViews::CanRefresh(TViewMode mode) const {
+  return mode == TViewMode::vmWindowList || mode == TViewMode::vmWindowTree;
+}
+
+void WindowViews::Refresh(TViewMode mode) {
+  if (mode == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
+  if (mode == TViewMode::vmWindowTree) ShowWindowTree();
+}
+
+void WindowViews::ClearTree() {
+  nodes_.Clear();
+  tree_.Reset(true);
 }
 
 bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
@@ -488,7 +508,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
     switch (header->code) {
       case LVN_COLUMNCLICK:
         if (header->hwndFrom == generalList_) return true;  // the general list has no clickable header
-        SortList(windowList_, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+        SortAndShow(windowList_, windows_, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         sortDescending_ = !sortDescending_;
         return true;
       case NM_CLICK:
@@ -508,7 +528,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
         }
         if (header->hwndFrom == windowList_) {
           HWND window = WindowListRowUnderCursor();
-          if (window && main_.FViewMode == TViewMode::vmWindowList) main_.FCurrentHandle = window;
+          if (window && main_.State().ViewMode() == TViewMode::vmWindowList) ChooseWindow(window);
           if (onContextMenu) onContextMenu(2, item->iItem);
         }
         return true;
@@ -522,6 +542,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
 
 void WindowViews::ApplyLanguage() {
   SetWindowListCaptions();
+  SetCheckTexts();
   tree_.SetColumnCaptions(TreeColumnCaptions());
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/main_state.h"
 #include "portable/window_tree.h"
 #include "win/glyph_bitmaps.h"
 #include "win/language_switch.h"
@@ -33,8 +34,8 @@ class WindowViews : public win::LanguageAware {
   explicit WindowViews(TfrmQuilbo& main);
   ~WindowViews() override;
 
-  // A tree focus change or a window-list click made `window` the current
-  // window (FCurrentHandle is already set): show it in the object inspector.
+  // A tree focus change or a window-list click chose `window`; the main
+  // window's state already holds it.
   std::function<void(HWND window)> onCurrentWindow;
   // A double-click in the tree or the window list: toggle the object inspector.
   std::function<void()> onToggleInspector;
@@ -42,26 +43,35 @@ class WindowViews : public win::LanguageAware {
   // or page 2 (the window list; its row, or -1): open that view's context menu.
   std::function<void(int page, int item)> onContextMenu;
 
-  // Shows page 0, 1 or 2, hides the others, enables the refresh button for
-  // the modes that refresh and shows "alles ausklappen" where it applies.
+  // Shows page 0, 1 or 2, hides the others and shows "alles ausklappen"
+  // where it applies.
   void ShowListPage(int page);
   int ActivePage() const { return activePage_; }
 
-  // F4 after the main window's own steps (pick timer stopped, ResetViewState,
-  // tbWindows pressed): mode vmWindowList, shows the invisible-windows check
+  // F4 after the main window's own steps (pick timer stopped,
+  // ResetViewState): mode vmWindowList, shows the invisible-windows check
   // box, refills the top-level window list (only invisible windows when
   // `invisible`), shows page 2.
   void ShowWindowList(bool invisible);
+  bool InvisibleWindowsChecked() const;
+  // The program starts with both status-bar check boxes hidden.
+  void HideStatusChecks();
   // F6: mode vmWindowTree, page 0, the tree of every window and control,
   // expanded when "alles ausklappen" is checked.
   void ShowWindowTree();
   // The chain or subtree of `window` (ShowWindowPath), its node bold, focused
   // and in view. The mode and the page stay as they are.
   void ShowPath(HWND window);
-  // F5: vmWindowList refills the window list, vmWindowTree the tree. Returns
-  // false for the modes whose lists live elsewhere (processes, drivers,
-  // services) and for the pick modes, which refresh nothing.
-  bool Refresh(TViewMode mode);
+  // F5: vmWindowList refills the window list, vmWindowTree the tree. The
+  // pick modes refresh nothing; the process, driver and service lists add
+  // their refills here.
+  bool CanRefresh(TViewMode mode) const;
+  void Refresh(TViewMode mode);
+  // The check boxes' clicks; true when `id` was one of them.
+  bool OnCommand(unsigned id);
+  // The status bar's parts for the two check boxes, in its client coordinates.
+  void PlaceStatusChecks(const RECT& invisiblePart, const RECT& expandAllPart);
+  void SetFont(HFONT font);
 
   // "Baumstruktur in Spalten" (Alt+C): three columns with a header, or captions.
   void SetTreeInColumns(bool inColumns);
@@ -73,12 +83,17 @@ class WindowViews : public win::LanguageAware {
   // Every WM_NOTIFY the main window receives; true when it was one of ours.
   bool OnNotify(NMHDR* header, LRESULT* result);
 
+  // Forgets the tree's nodes; the control shows none.
+  void ClearTree();
+
   // The window of the tree's focused node, nullptr without one.
   HWND FocusedNodeWindow() const;
   // The class name stored in the tree's focused node, empty without one.
   std::wstring FocusedNodeClassName() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
+  // The window list's row that `window` fills, -1 for none.
+  int WindowListRowOf(HWND window) const;
 
   // Building the general list (processes, drivers, services, browser
   // elements): within one redraw bracket, closed also on failure, every row
@@ -90,16 +105,29 @@ class WindowViews : public win::LanguageAware {
     int width = 100;
   };
   struct ListRow {
-    std::vector<std::wstring> cells;  // first column, then the sub-items
-    int image = -1;                   // index in the main icon list, -1 none
+    std::vector<std::wstring> cells{};  // first column, then the sub-items
+    int image = -1;                   // index in the list's icon list, -1 none
+    HWND window = nullptr;            // the window the row shows, if any
+    std::wstring path{};              // the file the row shows, if any
   };
   void FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows);
 
+  // What a list shows, row for row as on screen: save, copy, find and the
+  // row commands work on these, never on the control's texts.
+  struct ShownList {
+    std::vector<ListColumn> columns;
+    std::vector<ListRow> rows;
+  };
+  const ShownList& GeneralRows() const { return general_; }
+  const ShownList& WindowRows() const { return windows_; }
+  // The general list's selected row, -1 for none.
+  int SelectedGeneralRow() const;
+  // Selects a row of a list, scrolls it into view and gives the list the focus.
+  void SelectRow(HWND list, int row);
+  void ClearSelection(HWND list);
+
   // The one sort direction of the general list and the window list.
   bool SortDescending() const { return sortDescending_; }
-  // Sorts a report list by a column in the shared direction (no flip): the
-  // general list's fillers call it as they add rows.
-  void SortList(HWND list, int column) const;
 
   void ApplyLanguage() override;
 
@@ -118,9 +146,14 @@ class WindowViews : public win::LanguageAware {
                                            LPARAM lParam, UINT_PTR id, DWORD_PTR data);
   void FillWindowList(bool invisible);
   void SetWindowListCaptions();
+  // Sorts the rows by a column in the shared direction and shows them in `list`.
+  void SortAndShow(HWND list, ShownList& shown, int column);
+  static void ShowRows(HWND list, const ShownList& shown);
+  bool Checked(HWND check) const;
+  void SetCheckTexts();
+  void ChooseWindow(HWND window);
   void SortTree(int column);
   void AfterTreeFill(bool expandAll);
-  bool ExpandAllChecked() const;
   void UseRootIcon();
   void OnTreeFocusChanged(int node);
   void OnWindowListClick(bool doubleClick);
@@ -130,6 +163,11 @@ class WindowViews : public win::LanguageAware {
   win::TreeList tree_;
   HWND generalList_ = nullptr;
   HWND windowList_ = nullptr;
+  ShownList general_;
+  ShownList windows_;
+  // The status bar's check boxes: which windows the list shows, whether the tree opens fully.
+  HWND invisibleCheck_ = nullptr;
+  HWND expandAllCheck_ = nullptr;
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;
   int activePage_ = 2;

@@ -28,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   TfrmOI inspector;
   TfrmOI::Host host;
   host.mainWindow = mainWindow.hwnd();
-  host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.FCurrentHandle = h; };
+  host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.OnInspectorChoseWindow(h); };
   host.viewText = [&mainWindow](const std::wstring& caption, const std::wstring& text) {
     mainWindow.ViewTextInViewer(caption, text);
   };

@@ -350,6 +350,19 @@ void TreeList::SetColumns(bool inColumns, const std::array<std::wstring, 3>& cap
   Invalidate();
 }
 
+void TreeList::SetSortArrow(int column, bool descending) {
+  if (!header_) return;
+  const int count = static_cast<int>(::SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0));
+  for (int index = 0; index < count; ++index) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    ::SendMessageW(header_, HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (index == column) item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+    ::SendMessageW(header_, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
 void TreeList::SetColumnCaptions(const std::array<std::wstring, 3>& captions) {
   const int count = static_cast<int>(::SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0));
   for (int column = 0; column < count && column < 3; ++column) {
@@ -466,6 +479,15 @@ void TreeList::MakeVisible(int node) {
   }
   if (changed) UpdateScrollBars();
   EnsureRowVisible(tree_->RowOfNode(node));
+  Invalidate();
+}
+
+void TreeList::CenterNode(int node) {
+  if (!tree_ || node == kNoNode) return;
+  MakeVisible(node);
+  const long row = tree_->RowOfNode(node);
+  if (row < 0) return;
+  ScrollTo(std::max(0L, row - PageRows() / 2));
   Invalidate();
 }
 

@@ -86,6 +86,10 @@ class TreeList : public Window {
   void SetFocusedNode(int node, bool notify);
   // Expands every ancestor of the node and scrolls it into view.
   void MakeVisible(int node);
+  // The header's arrow on `column` (the others lose theirs).
+  void SetSortArrow(int column, bool descending);
+  // Like MakeVisible, with the node's row in the middle of the view where the rows allow.
+  void CenterNode(int node);
 
   // Expanding is always allowed; collapsing only while the last left press
   // landed on an expand button (or after AllowCollapse), so a double-click on

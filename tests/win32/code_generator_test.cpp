@@ -42,9 +42,9 @@ class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
   }
   bool GeneratorEnabled() {
     const bool button =
-        ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbGenCode, 0) != 0;
+        ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CodeGeneratorCommand, 0) != 0;
     const bool menuEntry =
-        (::GetMenuState(::GetMenu(window_.hwnd()), ids::tlbGenCode, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        (::GetMenuState(::GetMenu(window_.hwnd()), ids::CodeGeneratorCommand, MF_BYCOMMAND) & MF_GRAYED) == 0;
     EXPECT_EQ(button, menuEntry) << "the tool button and the Tools entry go together";
     return button;
   }
@@ -63,10 +63,10 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
   HWND target = W("edit_only");
   EXPECT_FALSE(GeneratorEnabled()) << "nothing chosen yet";
   window_.SelectWindow(target);
-  window_.UpdateCodeGeneratorState();  // as the end of a pick does
+  window_.UpdateCommandStates();  // as the end of a pick does
   EXPECT_TRUE(GeneratorEnabled());
 
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
   viewer::TfrmInfo2* viewer = viewer::ExistingViewer();
   TframePScript* frame = TframePScript::Existing();
   ASSERT_TRUE(viewer && frame);
@@ -100,7 +100,7 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
 
   // A dialog's third button, counted by the helper.
   window_.SelectWindow(W("dialog_apply"));
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbGenCode, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
   EXPECT_EQ(Text(*frame).rfind("function FindWindowEx2(", 0), 0u) << Text(*frame);
   EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(W("dialog_apply"))), std::string::npos)
       << win::Narrow(frame->OutputText());
@@ -110,7 +110,7 @@ TEST_F(CodeGenerator, FixtureWindowsScriptsFindThemFromTheGui) {
   for (const char* name :
        {"main", "negative_id", "dialog_edit", "dialog_ok", "hung_edit", "edit_unicode"}) {
     window_.SelectWindow(W(name));
-    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
     TframePScript* frame = TframePScript::Existing();
     ASSERT_TRUE(frame);
     const std::string output = win::Narrow(frame->OutputText());
@@ -121,7 +121,7 @@ TEST_F(CodeGenerator, FixtureWindowsScriptsFindThemFromTheGui) {
   // A top-level window without children leaves a tree of one node: nothing
   // to generate from, the editor stays empty.
   window_.SelectWindow(W("apostrophe"));
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tlbGenCode, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
   EXPECT_EQ(Text(*TframePScript::Existing()), "");
 }
 

@@ -46,11 +46,11 @@ TEST(ContentViewerOpeners, SystemInformationOpensModallyOnItsPageWithItsCaption)
   TfrmQuilbo mainWindow;
   ASSERT_TRUE(mainWindow.Create());
   g_main = mainWindow.hwnd();
-  EXPECT_FALSE(::GetMenuState(::GetMenu(g_main), ids::SystemInformationSpy1, MF_BYCOMMAND) &
+  EXPECT_FALSE(::GetMenuState(::GetMenu(g_main), ids::SystemInformationCommand, MF_BYCOMMAND) &
                MF_GRAYED);
 
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, &NoteAndCloseViewer);
-  ::SendMessageW(g_main, WM_COMMAND, ids::SystemInformationSpy1, 0);
+  ::SendMessageW(g_main, WM_COMMAND, ids::SystemInformationCommand, 0);
   ::KillTimer(nullptr, timer);
   EXPECT_TRUE(g_seen.open);
   EXPECT_FALSE(g_seen.mainEnabled);

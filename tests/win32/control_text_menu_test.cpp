@@ -104,7 +104,7 @@ class ControlTextMenu : public test::SharedFixtureTest<ControlTextMenu> {
 };
 
 TEST_F(ControlTextMenu, AutomaticRecognitionOfAListView) {
-  Seen seen = Run(W("listview_report"), ids::automatisch1);
+  Seen seen = Run(W("listview_report"), ids::ReadTextAutoCommand);
   EXPECT_TRUE(seen.viewerOpen) << "error box: " << testing::PrintToString(seen.errorText);
   EXPECT_FALSE(seen.mainEnabled);  // modal
   EXPECT_EQ(seen.page, viewer::ViewerPage::List);
@@ -116,12 +116,12 @@ TEST_F(ControlTextMenu, AutomaticRecognitionOfAListView) {
 }
 
 TEST_F(ControlTextMenu, ForcedReadersKeepTheCaption) {
-  Seen list = Run(W("listbox"), ids::ListboxClass1);
+  Seen list = Run(W("listbox"), ids::ReadAsListBoxCommand);
   EXPECT_EQ(list.page, viewer::ViewerPage::Text);
   EXPECT_EQ(list.status, L"4");
   EXPECT_EQ(list.caption, L"Control Text - SysListView32");  // left from the earlier read
 
-  Seen tree = Run(W("treeview"), ids::reeViewClass1);
+  Seen tree = Run(W("treeview"), ids::ReadAsTreeViewCommand);
   EXPECT_EQ(tree.page, viewer::ViewerPage::Tree);
   EXPECT_EQ(tree.status, std::to_wstring(::SendMessageW(W("treeview"), TVM_GETVISIBLECOUNT, 0, 0)));
   // The first top-level node and everything below it are expanded: Root,
@@ -137,7 +137,7 @@ TEST_F(ControlTextMenu, AFailingReadShowsTheErrorAndNoViewer) {
   ::DestroyWindow(gone);
   g_seen = {};
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, Look);
-  ::SendMessageW(g_main, WM_COMMAND, ids::ListViewClass1, 0);
+  ::SendMessageW(g_main, WM_COMMAND, ids::ReadAsListViewCommand, 0);
   ::KillTimer(nullptr, timer);
   EXPECT_FALSE(g_seen.viewerOpen);
   EXPECT_FALSE(g_seen.errorText.empty());
@@ -162,7 +162,7 @@ TEST_F(ControlTextMenu, UnderTheMouseOverABrowserShowsTheElementsRows) {
   ASSERT_TRUE(browser);
   ::SetWindowPos(browser, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::ShowWindow(g_main, SW_SHOWNOACTIVATE);
-  ::SendMessageW(g_main, WM_COMMAND, ids::btnUnterMaus, 0);
+  ::SendMessageW(g_main, WM_COMMAND, ids::UnderMouseCommand, 0);
   INPUT move{};
   move.type = INPUT_MOUSE;
   move.mi.dx = ::MulDiv(1080, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -177,7 +177,7 @@ TEST_F(ControlTextMenu, UnderTheMouseOverABrowserShowsTheElementsRows) {
   EXPECT_EQ(RowValue(list, L"Id:"), L"home");
   EXPECT_EQ(RowValue(list, L"tyle.font:"), L"10pt Arial");
   EXPECT_EQ(RowValue(list, L"Offsets"), L"0,0,100,20");
-  ::SendMessageW(g_main, WM_COMMAND, ids::btnUnterMaus, 0);
+  ::SendMessageW(g_main, WM_COMMAND, ids::UnderMouseCommand, 0);
   test::g_page = nullptr;
   ::DestroyWindow(browser);
 }

@@ -41,8 +41,8 @@ class MainWindowExport : public ::testing::Test {
     win::SwitchLanguage(Language::German);
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
-    window_.openDocument = [this](const std::wstring& path) { opened_.push_back(path); };
-    window_.showMessage = [this](const std::wstring& message) { messages_.push_back(message); };
+    window_.SetDocumentOpener([this](const std::wstring& path) { opened_.push_back(path); });
+    window_.SetMessageSink([this](const std::wstring& message) { messages_.push_back(message); });
     dir_ = std::filesystem::temp_directory_path() / "quilbo_export_test";
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -61,11 +61,11 @@ class MainWindowExport : public ::testing::Test {
                               nullptr);
     button_ = ::CreateWindowExW(0, L"BUTTON", L"two", WS_CHILD, 0, 30, 50, 20, top_, nullptr,
                                 instance, nullptr);
-    window_.FViewMode = TViewMode::vmWindowTree;
+    window_.State().SetViewMode(TViewMode::vmWindowTree);
     window_.Views()->ShowListPage(0);
     window_.Views()->ShowPath(top_);
     // The commands go by the main window's own page.
-    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::FensterControls1, 0);
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::WindowTreeCommand, 0);
     window_.Views()->ShowPath(top_);
   }
 
@@ -117,7 +117,7 @@ TEST_F(MainWindowExport, TheTreeIsSavedByTheNamesExtension) {
 
 TEST_F(MainWindowExport, CopyOfTheTreeIndentsBySpaces) {
   ShowOwnTree();
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyCommand, 0);
   auto lines = Lines(win::Narrow(test::ClipboardText()));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0][0], ' ');
@@ -126,14 +126,14 @@ TEST_F(MainWindowExport, CopyOfTheTreeIndentsBySpaces) {
 }
 
 TEST_F(MainWindowExport, TheGeneralListIsSavedAndCopiedAsTabSeparatedRows) {
-  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  window_.StartListCommand(TViewMode::vmProcesses);
   const WindowViews::ListColumn columns[] = {{L"Pfad", 200}, {L"ID", 60}};
   const WindowViews::ListRow rows[] = {{{L"b \u00e4.exe", L"2"}}, {{L"a.exe", L"1"}}};
   window_.Views()->FillGeneralList(columns, rows);
   const std::string expected = "a.exe\t1\r\nb \xC3\xA4.exe\t2\r\n";
   window_.SaveViewToFile((dir_ / "list.txt").wstring());
   EXPECT_EQ(FileBytes(dir_ / "list.txt"), expected) << "no header line";
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::tbMenuCopyToClipBoard, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyCommand, 0);
   EXPECT_EQ(win::Narrow(test::ClipboardText()), expected);
 
   window_.Views()->FillGeneralList(columns, {});
@@ -147,7 +147,7 @@ int SelectedRow(HWND list) {
 }
 
 TEST_F(MainWindowExport, ListSearchContinuesAfterEachHitAndSaysWhenNothingIsLeft) {
-  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  window_.StartListCommand(TViewMode::vmProcesses);
   const WindowViews::ListColumn columns[] = {{L"Pfad", 200}};
   const WindowViews::ListRow rows[] = {{{L"1 XABCY"}}, {{L"2 abc"}}, {{L"3 zzz"}}};
   window_.Views()->FillGeneralList(columns, rows);
@@ -155,7 +155,7 @@ TEST_F(MainWindowExport, ListSearchContinuesAfterEachHitAndSaysWhenNothingIsLeft
 
   window_.Find(L"abc");
   EXPECT_EQ(SelectedRow(list), 0);
-  EXPECT_EQ(window_.FFindIndex, 1u);
+  EXPECT_EQ(window_.FindIndex(), 1u);
   window_.Find(L"abc");
   EXPECT_EQ(SelectedRow(list), 1);
   for (int again = 0; again < 2; ++again) {
@@ -166,7 +166,7 @@ TEST_F(MainWindowExport, ListSearchContinuesAfterEachHitAndSaysWhenNothingIsLeft
   EXPECT_EQ(messages_[0], L"\"abc\" wurde nicht gefunden.");
   window_.Find(L"ZZ");
   EXPECT_EQ(SelectedRow(list), 2) << "a new text starts at the first row";
-  EXPECT_EQ(window_.FLastFindText, L"ZZ");
+  EXPECT_EQ(window_.LastFindText(), L"ZZ");
 }
 
 TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) {
@@ -193,31 +193,54 @@ TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) 
   EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode) << "a miss clears the selection";
 }
 
+TEST_F(MainWindowExport, ATreeHitIsSelectedWithTheFocusAndSitsInTheMiddleOfTheView) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  top_ = ::CreateWindowExW(0, L"STATIC", L"many", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, instance, nullptr);
+  for (int i = 0; i < 80; ++i) {
+    const std::wstring text = L"row " + std::to_wstring(i);
+    ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD, 0, 0, 10, 10, top_, nullptr, instance, nullptr);
+  }
+  window_.State().SetViewMode(TViewMode::vmWindowTree);
+  window_.Views()->ShowListPage(0);
+  window_.Views()->ShowPath(top_);
+  win::TreeList& tree = window_.Views()->TreeControl();
+  tree.SetFocusedNode(window_.Views()->Tree().First(), false);
+  window_.Find(L"\"row 60\"");
+  ASSERT_TRUE(messages_.empty());
+  const int hit = tree.FocusedNode();
+  ASSERT_NE(hit, kNoNode);
+  EXPECT_EQ(::GetFocus(), tree.hwnd()) << "the selection shows in the focused colour";
+  RECT client{};
+  ::GetClientRect(tree.hwnd(), &client);
+  const long pageRows = (client.bottom - tree.HeaderHeight()) / tree.RowHeight();
+  const long offset = window_.Views()->Tree().RowOfNode(hit) - tree.TopRow();
+  EXPECT_NEAR(offset, pageRows / 2, 1) << "rows on the page: " << pageRows;
+}
+
 TEST_F(MainWindowExport, TerminateProcessEndsEveryCopyOfTheSelectedFileAndSaysSo) {
   test::FixtureProcess first, second;
   win::UniqueHandle ends[] = {win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, first.ProcessId())),
                               win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, second.ProcessId()))};
   const std::wstring path = first.ExePath();
   int refreshed = 0;
-  window_.refreshProcessList = [&] { ++refreshed; };
-  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
+  window_.SetProcessListRefresher([&] { ++refreshed; });
+  window_.StartListCommand(TViewMode::vmProcesses);
   const WindowViews::ListColumn columns[] = {{L"Pfad", 200}};
   const WindowViews::ListRow rows[] = {{{path}}};
   window_.Views()->FillGeneralList(columns, rows);
   HWND list = window_.Views()->GeneralList();
   ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
   HMENU menu = ::GetMenu(window_.hwnd());
-  ::EnableMenuItem(menu, ids::MenProzessbeenden, MF_BYCOMMAND | MF_ENABLED);
 
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::MenProzessbeenden, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::TerminateProcessCommand, 0);
   for (auto& end : ends) EXPECT_EQ(::WaitForSingleObject(end.get(), 5000), WAIT_OBJECT_0);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], L"Der Prozess \"" + path + L"\" wurde erfogreich beendet.");
   EXPECT_EQ(refreshed, 1);
-  EXPECT_TRUE(::GetMenuState(menu, ids::MenProzessbeenden, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(::GetMenuState(menu, ids::TerminateProcessCommand, MF_BYCOMMAND) & MF_GRAYED);
 
   // Nothing left to end: silent.
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::MenProzessbeenden, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::TerminateProcessCommand, 0);
   EXPECT_EQ(messages_.size(), 1u);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/main_menu.h"
+#include "app/commands.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/system_facts.h"
@@ -143,10 +143,10 @@ class MainWindow : public ::testing::Test {
 
 TEST_F(MainWindow, MenuInBothLanguages) {
   CheckMenu(true);
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::English1, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::EnglishCommand, 0);
   EXPECT_EQ(CurrentLanguage(), Language::English);
   CheckMenu(false);
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Deutsch1, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::GermanCommand, 0);
   CheckMenu(true);
 }
 
@@ -160,12 +160,12 @@ TEST_F(MainWindow, EntriesWithoutTheirWorkYetAreDisabled) {
     return false;
   };
   // Disabled at start by design.
-  for (unsigned id : {ids::Listedurchsuchen1, ids::Fenstersuchen1, ids::MenFensterSchliessen,
-                      ids::MenProzessbeenden})
+  for (unsigned id : {ids::FindCommand, ids::FindWindowCommand, ids::CloseWindowCommand,
+                      ids::TerminateProcessCommand})
     EXPECT_FALSE(enabled(id)) << id;
   // What works already.
-  for (unsigned id : {ids::Deutsch1, ids::English1, ids::Beenden1, ids::ObjektInfos1,
-                      ids::mnuToolbarStandard, ids::ListenToolbar1, ids::Statusbar1, ids::aus1})
+  for (unsigned id : {ids::GermanCommand, ids::EnglishCommand, ids::QuitCommand, ids::ObjectInspectorCommand,
+                      ids::StandardToolbarCommand, ids::ListToolbarCommand, ids::StatusBarCommand, ids::OpaqueCommand})
     EXPECT_TRUE(enabled(id)) << id;
 }
 
@@ -195,19 +195,19 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_BUTTONCOUNT, 0, 0), 8);
   EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 5);
   // "Tray Icons" shows only with a notification area (the test desk has none) and is never enabled.
-  EXPECT_FALSE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONENABLED, ids::tbTrayIcons, 0));
-  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONHIDDEN, ids::tbTrayIcons, 0) != 0,
+  EXPECT_FALSE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONENABLED, ids::TrayIconsCommand, 0));
+  EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONHIDDEN, ids::TrayIconsCommand, 0) != 0,
             !IsTrayPresent());
-  EXPECT_EQ(::GetMenuState(::GetMenu(window_.hwnd()), ids::TrayIcons1, MF_BYCOMMAND) != 0xFFFFFFFF,
+  EXPECT_EQ(::GetMenuState(::GetMenu(window_.hwnd()), ids::TrayIconsCommand, MF_BYCOMMAND) != 0xFFFFFFFF,
             IsTrayPresent());
   EXPECT_FALSE(::IsWindowVisible(window_.ListToolbar())) << "the list toolbar is hidden at start";
-  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0));
-  for (unsigned id : {ids::btnPickWin, ids::btnVordergrund, ids::btnFollowFocus, ids::btnUnterMaus})
+  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0));
+  for (unsigned id : {ids::PickWindowCommand, ids::ForegroundModeCommand, ids::FollowFocusCommand, ids::UnderMouseCommand})
     EXPECT_TRUE(::SendMessageW(pick, TB_ISBUTTONENABLED, id, 0)) << id;
 
   // Both status-bar check boxes are hidden; "alles ausklappen" is checked.
-  HWND invisible = ::GetDlgItem(window_.StatusBar(), ids::chkInvisible);
-  HWND expandAll = ::GetDlgItem(window_.StatusBar(), ids::chkExpandAll);
+  HWND invisible = ::GetDlgItem(window_.StatusBar(), ids::InvisibleWindowsCheck);
+  HWND expandAll = ::GetDlgItem(window_.StatusBar(), ids::ExpandAllCheck);
   EXPECT_FALSE(::GetWindowLongW(invisible, GWL_STYLE) & WS_VISIBLE);
   EXPECT_FALSE(::GetWindowLongW(expandAll, GWL_STYLE) & WS_VISIBLE);
   EXPECT_EQ(::SendMessageW(expandAll, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -215,26 +215,26 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   ::GetWindowTextW(expandAll, label, 64);
   EXPECT_STREQ(label, L"alles ausklappen");
 
-  ::SendMessageW(h, WM_COMMAND, ids::English1, 0);
+  ::SendMessageW(h, WM_COMMAND, ids::EnglishCommand, 0);
   ::GetWindowTextW(expandAll, label, 64);
   EXPECT_STREQ(label, L"Expand All");
   wchar_t text[64] = {};
-  ::SendMessageW(pick, TB_GETBUTTONTEXTW, ids::btnFollowFocus, reinterpret_cast<LPARAM>(text));
+  ::SendMessageW(pick, TB_GETBUTTONTEXTW, ids::FollowFocusCommand, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, L" Follow Focus");
 
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmWindowList);
-  EXPECT_EQ(window_.FCurrentHandle, nullptr);
-  EXPECT_EQ(window_.FLastHandle, reinterpret_cast<HWND>(1));
-  EXPECT_EQ(window_.FOwnProcessID, ::GetCurrentProcessId());
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmWindowList);
+  EXPECT_EQ(window_.State().CurrentHandle(), nullptr);
+  EXPECT_EQ(window_.State().LastHandle(), reinterpret_cast<HWND>(1));
+  EXPECT_EQ(window_.State().OwnProcessId(), ::GetCurrentProcessId());
 }
 
 TEST_F(MainWindow, ContextMenusInBothLanguages) {
   struct Case {
-    std::span<const MenuRow> rows;
+    MenuId menu;
     std::vector<std::string> german, english;
   };
   const Case cases[] = {
-      {TreeMenuRows(),
+      {MenuId::Tree,
        {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle",
         "&Control Position anzeigen (Flash)", "&Control aktivieren / deaktivieren",
         "Control verstecken / anzeigen", "Control schlie\xC3\x9F" "en", "", "Control &Text auslesen",
@@ -242,17 +242,17 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
        {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Control Position (Flash)",
         "Enable / Disable Control", "Hide / Show Control", "Close Control", "", "Get Control Text...",
         "Automatic Class Recognition", "Memo Class", "Listbox Class", "ListView Class", "TreeView Class"}},
-      {WindowListMenuRows(),
+      {MenuId::WindowList,
        {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle", "&Fenster anzeigen",
         "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen"},
        {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Window", "Close Window", "",
         "Show Window Controls"}},
   };
   for (const auto& c : cases) {
-    win::UniqueMenu menu = BuildPopupMenu(c.rows);
+    win::UniqueMenu menu(BuildMenu(c.menu));
     for (bool german : {true, false}) {
       win::SwitchLanguage(german ? Language::German : Language::English);
-      ApplyMenuTexts(c.rows, menu.get());
+      ApplyMenuTexts(menu.get());
       std::vector<Entry> entries;
       Walk(menu.get(), 0, entries);
       std::vector<std::string> captions;
@@ -263,9 +263,9 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
 }
 
 TEST_F(MainWindow, AListCommandFillsTheGeneralListSorted) {
-  window_.StartListCommand(TViewMode::vmProcesses, ids::tbProcesses);
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmProcesses);
-  EXPECT_TRUE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONCHECKED, ids::tbProcesses, 0));
+  window_.StartListCommand(TViewMode::vmProcesses);
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmProcesses);
+  EXPECT_TRUE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONCHECKED, ids::ProcessListCommand, 0));
   ASSERT_NE(window_.Views(), nullptr);
   WindowViews& views = *window_.Views();
   EXPECT_EQ(views.ActivePage(), 1);
@@ -295,12 +295,12 @@ TEST_F(MainWindow, AListCommandFillsTheGeneralListSorted) {
 TEST_F(MainWindow, TheWindowListMenuCopiesTheCurrentWindowsFacts) {
   HWND target = ::CreateWindowExW(0, L"STATIC", L"copy me \u00e4", WS_POPUP, 0, 0, 10, 10, nullptr,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  window_.FCurrentHandle = target;
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::itleCaption2, 0);
+  window_.State().SetCurrentHandle(target);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyTitleCommand, 0);
   EXPECT_EQ(test::ClipboardText(), L"copy me \u00e4");
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Klassenname2, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyClassCommand, 0);
   EXPECT_EQ(test::ClipboardText(), L"Static");
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Handle2, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyHandleCommand, 0);
   EXPECT_EQ(test::ClipboardText(), std::to_wstring(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target))));
   ::DestroyWindow(target);
 }
@@ -308,12 +308,12 @@ TEST_F(MainWindow, TheWindowListMenuCopiesTheCurrentWindowsFacts) {
 TEST_F(MainWindow, TreeMenuActionsWorkOnTheCurrentWindow) {
   HWND target = ::CreateWindowExW(0, L"STATIC", L"target", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  window_.FCurrentHandle = target;
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::ControlEnabled1, 0);
+  window_.State().SetCurrentHandle(target);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::ToggleEnabledCommand, 0);
   EXPECT_FALSE(::IsWindowEnabled(target));
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Controlversteckenanzeigen1, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::ToggleVisibleCommand, 0);
   EXPECT_FALSE(::IsWindowVisible(target));
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::acTopMost, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::TopMostCommand, 0);
   EXPECT_TRUE(::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST);
   ::DestroyWindow(target);
 }
@@ -321,7 +321,7 @@ TEST_F(MainWindow, TreeMenuActionsWorkOnTheCurrentWindow) {
 TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
   test::FixtureProcess fixture;
   const HWND target = fixture.Window("apostrophe");
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Fenster1, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::WindowListCommand, 0);
   const HWND list = window_.Views()->WindowList();
   const std::wstring handle = std::to_wstring(HandleValue(target));
   auto listed = [&] {
@@ -338,53 +338,156 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
     return false;
   };
   ASSERT_TRUE(listed());
-  window_.FCurrentHandle = target;
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::Fensterschliessen1, 0);
+  window_.State().SetCurrentHandle(target);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CloseListedWindowCommand, 0);
   EXPECT_FALSE(::IsWindow(target));
   EXPECT_TRUE(listed()) << "a window that closed itself costs no refresh";
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::acRefresh, 0);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::RefreshCommand, 0);
   EXPECT_FALSE(listed());
 }
 
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
   HMENU bar = ::GetMenu(window_.hwnd());
   HMENU tools = ::GetSubMenu(bar, 3);
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
   for (bool enabled : {true, false}) {
-    ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::tbGenCode, enabled);
+    // A chosen window enables the button; a new view forgets it.
+    if (enabled) window_.SelectWindow(target);
+    else window_.ResetViewState();
+    EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CodeGeneratorCommand, 0) != 0,
+              enabled);
     ::SendMessageW(window_.hwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(tools), 3);
-    EXPECT_EQ((::GetMenuState(tools, ids::tlbGenCode, MF_BYCOMMAND) & MF_GRAYED) == 0, enabled);
+    EXPECT_EQ((::GetMenuState(tools, ids::CodeGeneratorCommand, MF_BYCOMMAND) & MF_GRAYED) == 0, enabled);
   }
+  ::DestroyWindow(target);
 }
 
 TEST_F(MainWindow, ViewOptionsShowAndHideTheirBars) {
   HWND h = window_.hwnd();
-  ::SendMessageW(h, WM_COMMAND, ids::ListenToolbar1, 0);
+  ::SendMessageW(h, WM_COMMAND, ids::ListToolbarCommand, 0);
   EXPECT_TRUE(::IsWindowVisible(window_.ListToolbar()) || (::GetWindowLongW(window_.ListToolbar(), GWL_STYLE) & WS_VISIBLE));
-  EXPECT_TRUE(::GetMenuState(::GetMenu(h), ids::ListenToolbar1, MF_BYCOMMAND) & MF_CHECKED);
-  ::SendMessageW(h, WM_COMMAND, ids::Statusbar1, 0);
+  EXPECT_TRUE(::GetMenuState(::GetMenu(h), ids::ListToolbarCommand, MF_BYCOMMAND) & MF_CHECKED);
+  ::SendMessageW(h, WM_COMMAND, ids::StatusBarCommand, 0);
   EXPECT_FALSE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
-  ::SendMessageW(h, WM_COMMAND, ids::Statusbar1, 0);
+  ::SendMessageW(h, WM_COMMAND, ids::StatusBarCommand, 0);
   EXPECT_TRUE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
 
-  ::SendMessageW(h, WM_COMMAND, ids::N501, 0);
+  ::SendMessageW(h, WM_COMMAND, ids::Opacity50Command, 0);
   BYTE alpha = 0;
   DWORD flags = 0;
   ASSERT_TRUE(::GetLayeredWindowAttributes(h, nullptr, &alpha, &flags));
   EXPECT_EQ(alpha, 127);
-  ::SendMessageW(h, WM_COMMAND, ids::aus1, 0);
+  ::SendMessageW(h, WM_COMMAND, ids::OpaqueCommand, 0);
   EXPECT_FALSE(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
 TEST_F(MainWindow, ResetViewStateReleasesModesAndSetsTheDefaults) {
-  ::SendMessageW(window_.PickToolbar(), TB_ENABLEBUTTON, ids::btnUnterMaus, TRUE);
-  ::SendMessageW(window_.PickToolbar(), TB_CHECKBUTTON, ids::btnUnterMaus, TRUE);
-  ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::tbTopMost, TRUE);
+  ::SendMessageW(window_.PickToolbar(), TB_ENABLEBUTTON, ids::UnderMouseCommand, TRUE);
+  ::SendMessageW(window_.PickToolbar(), TB_CHECKBUTTON, ids::UnderMouseCommand, TRUE);
+  ::SendMessageW(window_.StandardToolbar(), TB_ENABLEBUTTON, ids::TopMostCommand, TRUE);
   window_.ResetViewState();
-  EXPECT_FALSE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::btnUnterMaus, 0));
-  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbTopMost, 0));
-  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbMenuCopyToClipBoard, 0));
-  EXPECT_FALSE(::GetMenuState(::GetMenu(window_.hwnd()), ids::Listedurchsuchen1, MF_BYCOMMAND) & MF_DISABLED);
-  EXPECT_EQ(window_.FLastHandle, nullptr);
+  EXPECT_FALSE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::UnderMouseCommand, 0));
+  EXPECT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::TopMostCommand, 0));
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CopyCommand, 0));
+  EXPECT_FALSE(::GetMenuState(::GetMenu(window_.hwnd()), ids::FindCommand, MF_BYCOMMAND) & MF_DISABLED);
+  EXPECT_EQ(window_.State().LastHandle(), nullptr);
+}
+
+// ---- Faults a new user met, each mended ----
+
+RECT ScreenRect(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+TEST_F(MainWindow, CyclingOntoThePickModeKeepsTheBarsInView) {
+  ::ShowWindow(window_.hwnd(), SW_SHOWNA);
+  window_.RunCommand(ids::ForegroundModeCommand);
+  ASSERT_TRUE(window_.RunCommand(ids::NextPickModeCommand));
+  ASSERT_EQ(window_.State().ViewMode(), TViewMode::vmPickWindow);
+  const RECT page = ScreenRect(window_.Page(0));
+  EXPECT_GE(page.top, ScreenRect(window_.PickToolbar()).bottom) << "the page starts below the bars";
+  EXPECT_LE(page.bottom, ScreenRect(window_.StatusBar()).top) << "and ends above the status bar";
+  EXPECT_TRUE(::GetWindowLongW(window_.StatusBar(), GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(MainWindow, SaveIsOfferedAndButtonsShowTheirHintsAfterAShortPause) {
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::SaveCommand, 0));
+  for (HWND bar : {window_.StandardToolbar(), window_.ListToolbar(), window_.PickToolbar()}) {
+    HWND tips = reinterpret_cast<HWND>(::SendMessageW(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(::SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 150);
+  }
+}
+
+TEST_F(MainWindow, ChoosingNoWindowEmptiesTheTreeControlToo) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  window_.SelectWindow(target);
+  WindowViews& views = *window_.Views();
+  ASSERT_NE(views.TreeControl().FocusedNode(), kNoNode);
+  window_.SelectWindow(nullptr);
+  EXPECT_EQ(views.Tree().Count(), 0u);
+  EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode);
+  EXPECT_EQ(views.TreeControl().BoldNode(), kNoNode);
+  EXPECT_FALSE(window_.RunCommand(ids::CopyNodeTitleCommand)) << "nothing to copy from";
+  ::DestroyWindow(target);
+}
+
+TEST_F(MainWindow, APickModeStartsOnAnEmptyTree) {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  for (unsigned mode : {ids::ForegroundModeCommand, ids::FollowFocusCommand, ids::UnderMouseCommand,
+                        ids::PickWindowCommand}) {
+    window_.SelectWindow(target);
+    ASSERT_GT(window_.Views()->Tree().Count(), 0u);
+    window_.RunCommand(mode);
+    EXPECT_EQ(window_.Views()->Tree().Count(), 0u) << mode;
+    EXPECT_EQ(window_.Views()->TreeControl().FocusedNode(), kNoNode) << mode;
+  }
+  ::DestroyWindow(target);
+}
+
+TEST_F(MainWindow, TheSortedTreeColumnShowsItsArrow) {
+  window_.RunCommand(ids::TreeInColumnsCommand);
+  HWND tree = window_.Views()->TreeControl().hwnd();
+  HWND header = window_.Views()->TreeControl().Header();
+  auto arrow = [&](int column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  };
+  for (int column : {1, 2}) {
+    win::TreeListNotify click{};
+    click.hdr.hwndFrom = tree;
+    click.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(tree));
+    click.hdr.code = win::TLN_HEADERCLICK;
+    click.column = column;
+    click.node = kNoNode;
+    ::SendMessageW(window_.hwnd(), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    EXPECT_NE(arrow(column), 0) << column;
+    EXPECT_EQ(arrow(3 - column), 0) << "only the sorted column has one";
+  }
+}
+
+TEST_F(MainWindow, FindSearchesTheWindowListAndSaysWhatItMissed) {
+  std::vector<std::wstring> said;
+  window_.SetMessageSink([&](const std::wstring& message) { said.push_back(message); });
+  HWND target = ::CreateWindowExW(0, L"Button", L"find me \u00e4 in the list", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 80, 40, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.RunCommand(ids::WindowListCommand);
+  const int row = window_.Views()->WindowListRowOf(target);
+  ASSERT_GE(row, 0);
+  window_.Find(L"FIND ME");
+  HWND list = window_.Views()->WindowList();
+  EXPECT_EQ(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), row);
+  EXPECT_TRUE(said.empty());
+  window_.Find(L"no window is called this");
+  EXPECT_EQ(said.size(), 1u);
+  ::DestroyWindow(target);
 }
 
 }  // namespace

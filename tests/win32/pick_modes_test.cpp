@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "core/window_data.h"
@@ -47,7 +48,7 @@ class PickModes : public test::SharedFixtureTest<PickModes> {
   }
   POINT PickButtonCentre() {
     RECT r{};
-    ::SendMessageW(window_.PickToolbar(), TB_GETRECT, ids::btnPickWin,
+    ::SendMessageW(window_.PickToolbar(), TB_GETRECT, ids::PickWindowCommand,
                    reinterpret_cast<LPARAM>(&r));
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ::ClientToScreen(window_.PickToolbar(), &p);
@@ -61,29 +62,48 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   HWND b = fixture_->Window("edit_single");
   MouseTo(PickButtonCentre());
   Button(true);
-  EXPECT_TRUE(window_.FDragging);
+  EXPECT_TRUE(window_.State().Dragging());
   EXPECT_EQ(::GetCapture(), window_.hwnd());
   EXPECT_EQ(::GetMenu(window_.hwnd()), nullptr) << "the menu bar is hidden while dragging";
 
   MouseTo(CentreOf(a));
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
   MouseTo(CentreOf(b));
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == b; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == b; }));
   // Over the program's own window nothing changes.
   MouseTo(CentreOf(window_.hwnd()));
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == b; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == b; }));
   MouseTo(CentreOf(a));
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
 
   Button(false);
-  EXPECT_FALSE(window_.FDragging);
+  EXPECT_FALSE(window_.State().Dragging());
   EXPECT_NE(::GetCapture(), window_.hwnd());
   EXPECT_NE(::GetMenu(window_.hwnd()), nullptr) << "the menu bar comes back";
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == a; }));
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmPickWindow);
-  EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::btnPickWin, 0));
-  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbScreenShot, 0))
-      << "the end of a drag enables the screenshot button";
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmPickWindow);
+  EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::PickWindowCommand, 0));
+  // The end of a drag is when a screenshot may be taken; without its work
+  // the button stays disabled rather than doing nothing.
+  EXPECT_TRUE(CommandRow(ids::ScreenshotCommand)->enabled(window_));
+  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0) != 0,
+            CommandRow(ids::ScreenshotCommand)->handler != nullptr);
+}
+
+TEST_F(PickModes, ADragShowsTheMousePositionOnlyWhenAskedTo) {
+  HWND target = fixture_->Window("edit_single");
+  for (bool shown : {false, true}) {
+    if (window_.State().Option(ViewOption::MouseCoordinates) != shown)
+      window_.RunCommand(ids::MouseCoordinatesCommand);
+    ::SendMessageW(window_.StatusBar(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
+    MouseTo(PickButtonCentre());
+    Button(true);
+    MouseTo(CentreOf(target));
+    wchar_t text[64] = {};
+    ::SendMessageW(window_.StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(text[0] != L'\0', shown) << text;
+    Button(false);
+  }
 }
 
 TEST_F(PickModes, CtrlReachesADisabledButton) {
@@ -91,45 +111,45 @@ TEST_F(PickModes, CtrlReachesADisabledButton) {
   MouseTo(PickButtonCentre());
   Button(true);
   MouseTo(CentreOf(disabled));
-  EXPECT_NE(window_.FCurrentHandle, disabled) << "without Ctrl the parent is chosen";
+  EXPECT_NE(window_.State().CurrentHandle(), disabled) << "without Ctrl the parent is chosen";
   Key(VK_CONTROL, true);
   MouseTo(POINT{CentreOf(disabled).x + 1, CentreOf(disabled).y});
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == disabled; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == disabled; }));
   Key(VK_CONTROL, false);
   Button(false);
 }
 
 TEST_F(PickModes, UnderTheMouseFollowsTheCursor) {
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnUnterMaus, 0);
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmUnderMouse);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::UnderMouseCommand, 0);
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmUnderMouse);
   HWND target = fixture_->Window("edit_multi");
   MouseTo(CentreOf(target));
   test::PumpMessagesFor(200);
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == target; }));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == target; }));
 }
 
 TEST_F(PickModes, ForegroundModeSelectsAnotherProgramsWindowButNotOurs) {
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnVordergrund, 0);
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmForeground);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::ForegroundModeCommand, 0);
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmForeground);
   HWND other = fixture_->Window("apostrophe");
   ASSERT_TRUE(ForceForegroundWindow(other));
-  EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == other; }));
-  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::tbTopMost, 0));
+  EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == other; }));
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::TopMostCommand, 0));
   // Activating the program itself changes nothing.
   ForceForegroundWindow(window_.hwnd());
   test::PumpMessagesFor(300);
-  EXPECT_EQ(window_.FCurrentHandle, other);
+  EXPECT_EQ(window_.State().CurrentHandle(), other);
 }
 
 TEST_F(PickModes, FollowFocusSelectsTheFocusedControlOfAnotherProgram) {
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::btnFollowFocus, 0);
-  EXPECT_EQ(window_.FViewMode, TViewMode::vmFollowFocus);
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::FollowFocusCommand, 0);
+  EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmFollowFocus);
   for (const char* name : {"edit_single", "dialog_edit"}) {
     HWND edit = fixture_->Window(name);
     MouseTo(CentreOf(edit));  // a click gives the control the keyboard focus
     Button(true);
     Button(false);
-    EXPECT_TRUE(Eventually([&] { return window_.FCurrentHandle == edit; })) << name;
+    EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == edit; })) << name;
   }
 }
 
@@ -138,15 +158,15 @@ TEST_F(PickModes, ShiftF9MovesToTheNextMode) {
     unsigned from;
     TViewMode next;
   };
-  const Step cycle[] = {{ids::btnUnterMaus, TViewMode::vmFollowFocus},
-                        {ids::btnFollowFocus, TViewMode::vmForeground},
-                        {ids::btnVordergrund, TViewMode::vmPickWindow},
-                        {ids::btnPickWin, TViewMode::vmUnderMouse}};
+  const Step cycle[] = {{ids::UnderMouseCommand, TViewMode::vmFollowFocus},
+                        {ids::FollowFocusCommand, TViewMode::vmForeground},
+                        {ids::ForegroundModeCommand, TViewMode::vmPickWindow},
+                        {ids::PickWindowCommand, TViewMode::vmUnderMouse}};
   for (const auto& step : cycle) {
     ::SendMessageW(window_.hwnd(), WM_COMMAND, step.from, 0);
-    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::NextPickMode, 0);
-    EXPECT_EQ(window_.FViewMode, step.next) << step.from;
-    EXPECT_FALSE(window_.FDragging) << "the cycle never starts a drag";
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::NextPickModeCommand, 0);
+    EXPECT_EQ(window_.State().ViewMode(), step.next) << step.from;
+    EXPECT_FALSE(window_.State().Dragging()) << "the cycle never starts a drag";
   }
 }
 

@@ -332,7 +332,7 @@ class Views : public ::testing::Test {
 TEST_F(Views, WindowListShowsVisibleOrInvisibleUnownedWindowsWithASystemMenu) {
   test::FixtureProcess fixture;
   views_->ShowWindowList(false);
-  EXPECT_EQ(main_.FViewMode, TViewMode::vmWindowList);
+  EXPECT_EQ(main_.State().ViewMode(), TViewMode::vmWindowList);
   EXPECT_EQ(views_->ActivePage(), 2);
   EXPECT_TRUE(::GetWindowLongW(main_.Page(2), GWL_STYLE) & WS_VISIBLE);
   EXPECT_FALSE(::GetWindowLongW(main_.Page(0), GWL_STYLE) & WS_VISIBLE);
@@ -405,7 +405,7 @@ TEST_F(Views, TreeSortMovesOnlyTopLevelNodes100Before20) {
 TEST_F(Views, TreeOfAllWindowsHoldsTheFixtureAndItsPathShowsBold) {
   test::FixtureProcess fixture;
   views_->ShowWindowTree();
-  EXPECT_EQ(main_.FViewMode, TViewMode::vmWindowTree);
+  EXPECT_EQ(main_.State().ViewMode(), TViewMode::vmWindowTree);
   EXPECT_EQ(views_->ActivePage(), 0);
   const int main = NodeOf(fixture.Window("main"));
   const int ok = NodeOf(fixture.Window("dialog_ok"));
@@ -439,7 +439,7 @@ TEST_F(Views, ATreeFocusChangeMakesTheNodesWindowCurrent) {
   ASSERT_NE(edit, kNoNode);
   views_->TreeControl().SetFocusedNode(edit, true);
   EXPECT_EQ(shown, fixture.Window("dialog_edit"));
-  EXPECT_EQ(main_.FCurrentHandle, fixture.Window("dialog_edit"));
+  EXPECT_EQ(main_.State().CurrentHandle(), fixture.Window("dialog_edit"));
   EXPECT_EQ(views_->TreeControl().BoldNode(), edit);
 }
 

@@ -1,11 +1,14 @@
 // Saving, copying and searching what the main window shows: the window tree
 // (page 0), the general list (page 1) and the top-level window list (page 2).
+// Lists are read from the rows the views keep, never from the controls.
+#include "app/commands.h"
 #include "app/main_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 #include "app/main_window_ids.h"
@@ -45,71 +48,68 @@ bool SaveOrSay(HWND owner, const std::wstring& path, std::string_view bytes) {
   return false;
 }
 
-// The rows of one of our own report lists (their texts are in this process).
-ListContent ReadOwnListView(HWND list) {
+ListContent ContentOf(const WindowViews::ShownList& shown) {
   ListContent content;
-  HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
-  int columns = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-  for (int c = 0; c < columns; ++c) {
-    wchar_t caption[260] = {};
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    column.pszText = caption;
-    column.cchTextMax = 260;
-    ::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+  for (const auto& column : shown.columns) {
     ContentColumn out;
-    out.Caption = win::Narrow(caption);
-    out.Width = column.cx;
-    int format = column.fmt & LVCFMT_JUSTIFYMASK;
-    out.Align = format == LVCFMT_RIGHT    ? ColumnAlign::Right
-                : format == LVCFMT_CENTER ? ColumnAlign::Center
-                                          : ColumnAlign::Left;
+    out.Caption = win::Narrow(column.caption);
+    out.Width = column.width;
     content.Columns.push_back(std::move(out));
   }
-  int cells = columns > 0 ? columns : 1;
-  int rows = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  std::wstring buffer(4096, L'\0');
-  for (int r = 0; r < rows; ++r) {
-    std::vector<std::string> row;
-    for (int c = 0; c < cells; ++c) {
-      LVITEMW item{};
-      item.iSubItem = c;
-      item.pszText = buffer.data();
-      item.cchTextMax = static_cast<int>(buffer.size());
-      auto length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r),
-                                   reinterpret_cast<LPARAM>(&item));
-      row.push_back(win::Narrow(std::wstring(buffer.data(), static_cast<size_t>(length))));
-    }
-    content.Rows.push_back(std::move(row));
+  for (const auto& row : shown.rows) {
+    std::vector<std::string> cells;
+    for (const auto& cell : row.cells) cells.push_back(win::Narrow(cell));
+    content.Rows.push_back(std::move(cells));
   }
   return content;
 }
 
+using namespace ids;
+
+void Save(TfrmQuilbo& main, unsigned) { main.acSaveExecute(); }
+void Copy(TfrmQuilbo& main, unsigned) { main.tbMenuCopyToClipBoardClick(); }
+void OpenFind(TfrmQuilbo& main, unsigned) { main.tbMenuSearchClick(); }
+void FindNext(TfrmQuilbo& main, unsigned) { main.Action2Execute(); }
+// Copy and search are offered once the user started a view.
+bool ViewStarted(const TfrmQuilbo& main) { return main.State().ViewStarted(); }
+
+constexpr Command kCommands[] = {
+    {.id = SaveCommand,
+     .button = {BarId::Standard, 10, Glyph::Save, BTNS_BUTTON, nullptr, "acSave.Hint"},
+     .key = {FCONTROL, 'S'},
+     .handler = Save},
+    {.id = CopyCommand,
+     .button = {BarId::Standard, 20, Glyph::CopyToClipboard, BTNS_BUTTON, nullptr,
+                "tbMenuCopyToClipBoard.Hint"},
+     .enabled = ViewStarted,
+     .handler = Copy},
+    {.id = FindCommand,
+     .textKey = "Listedurchsuchen1",
+     .menu = {MenuId::Main, "Suchen1", 10},
+     .button = {BarId::Standard, 30, Glyph::Search, BTNS_BUTTON, nullptr, "tbMenuSearch.Hint"},
+     .enabled = ViewStarted,
+     .handler = OpenFind},
+    // The key works in every view, the entry and the button once a view was started.
+    {.id = FindKeyCommand, .key = {FCONTROL, 'F'}, .handler = OpenFind},
+    {.id = FindNextCommand, .key = {0, VK_F3}, .handler = FindNext},
+};
+
 }  // namespace
+
+std::span<const Command> ExportCommands() { return kCommands; }
 
 int TfrmQuilbo::ActivePage() const { return views_ ? views_->ActivePage() : 2; }
 
-void TfrmQuilbo::Prozessbeenden1Click() {
-  if (FViewMode != TViewMode::vmProcesses) return;
-  HWND list = views_->GeneralList();
-  int row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  if (row < 0) return;
-  wchar_t path[MAX_PATH + 1] = {};
-  LVITEMW item{};
-  item.pszText = path;
-  item.cchTextMax = MAX_PATH + 1;
-  ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  // A failure is silent; only the end of the last matching process is said.
-  if (!TerminateProcessByName(path)) return;
-  std::wstring message = win::Widen(texts::kMainWindow.Text("IDS_87")) + path + win::Widen(texts::kMainWindow.Text("IDS_88"));
-  if (showMessage) showMessage(message);
-  else ::MessageBoxW(hwnd(), message.c_str(), L"Quilbo", MB_OK | MB_ICONINFORMATION);
-  if (refreshProcessList) refreshProcessList();
-  ::EnableMenuItem(menu_, ids::MenProzessbeenden, MF_BYCOMMAND | MF_GRAYED);
+ListContent TfrmQuilbo::ShownListContent() const {
+  return ContentOf(views_->ActivePage() == 2 ? views_->WindowRows() : views_->GeneralRows());
 }
 
-HWND TfrmQuilbo::ShownList() const {
-  return FViewMode == TViewMode::vmWindowList ? views_->WindowList() : views_->GeneralList();
+void TfrmQuilbo::Say(const std::wstring& message) {
+  if (showMessage_)
+    showMessage_(message);
+  else
+    ::MessageBoxW(findDialog_ ? findDialog_ : hwnd(), message.c_str(), L"Quilbo",
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void TfrmQuilbo::acSaveExecute() {
@@ -147,7 +147,7 @@ void TfrmQuilbo::SaveViewToFile(std::wstring path) {
     // Any other extension writes nothing and says nothing.
     return;
   }
-  SaveOrSay(hwnd(), path, ListViewToText(ReadOwnListView(ShownList()), '\t'));
+  SaveOrSay(hwnd(), path, ListViewToText(ShownListContent(), '\t'));
 }
 
 TreeTable TfrmQuilbo::ShownTreeTable() const {
@@ -160,15 +160,15 @@ TreeTable TfrmQuilbo::ShownTreeTable() const {
 void TfrmQuilbo::SaveTreeAsHtml(const std::wstring& path) {
   std::string html = TreeTableToHtml(ShownTreeTable(), views_->TreeControl().Indent());
   if (!SaveOrSay(hwnd(), path, html)) return;
-  if (openDocument)
-    openDocument(path);
+  if (openDocument_)
+    openDocument_(path);
   else
     ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_RESTORE);
 }
 
 void TfrmQuilbo::tbMenuCopyToClipBoardClick() {
   std::string text = views_->ActivePage() == 0 ? TreeTableToText(ShownTreeTable(), ' ')
-                                               : ListViewToText(ReadOwnListView(ShownList()), '\t');
+                                               : ListViewToText(ShownListContent(), '\t');
   win::PutTextOnClipboard(hwnd(), win::Widen(text));
 }
 
@@ -216,41 +216,31 @@ LRESULT TfrmQuilbo::OnFindMessage(const FINDREPLACEW* request) {
 
 void TfrmQuilbo::FindDialog1Find() { Find(findText_); }
 
-void TfrmQuilbo::Find(const std::wstring& text) {
-  if (text != FLastFindText) FFindIndex = 0;
-  if (views_->ActivePage() == 1) {
-    HWND list = views_->GeneralList();
-    int row = FindInListView(list, text, 0);
-    if (row >= 0) {
-      ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-      ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      ListView_EnsureVisible(list, row, TRUE);
-      ::SetFocus(list);
-    }
-  } else if (views_->ActivePage() == 0) {
-    FindInTree(text);
-  }
-  // The window list is not searched.
-  FLastFindText = text;
-}
+std::wstring TfrmQuilbo::LastFindText() const { return win::Widen(findState_.FLastFindText); }
 
-int TfrmQuilbo::FindInListView(HWND list, const std::wstring& text, int column) {
-  if (!list || text.empty()) return -1;
-  if (column != 0 && (::GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_REPORT) return -1;
-  ListContent content = ReadOwnListView(list);
-  std::vector<std::string> texts;
-  texts.reserve(content.Rows.size());
-  for (auto& row : content.Rows)
-    texts.push_back(static_cast<size_t>(column) < row.size()
-                        ? std::move(row[static_cast<size_t>(column)])
-                        : std::string());
-  auto hit = FindListRow(texts, win::Narrow(text), FFindIndex);
-  if (!hit) {
-    ShowNotFound(text);
-    return -1;
+void TfrmQuilbo::Find(const std::wstring& text) {
+  const int page = views_->ActivePage();
+  if (page == 0) {
+    if (win::Narrow(text) != findState_.FLastFindText) findState_.FFindIndex = 0;
+    FindInTree(text);
+    findState_.FLastFindText = win::Narrow(text);
+    return;
   }
-  FFindIndex = *hit + 1;
-  return static_cast<int>(*hit);
+  // Both lists are searched in their first column, by one rule.
+  const auto& shown = page == 2 ? views_->WindowRows() : views_->GeneralRows();
+  std::vector<std::string> texts;
+  texts.reserve(shown.rows.size());
+  for (const auto& row : shown.rows)
+    texts.push_back(row.cells.empty() ? std::string() : win::Narrow(row.cells[0]));
+  const auto hit =
+      text.empty() ? std::nullopt : FindNextListRow(findState_, texts, win::Narrow(text));
+  findState_.FLastFindText = win::Narrow(text);
+  if (!hit) {
+    if (!text.empty()) ShowNotFound(text);
+    return;
+  }
+  views_->SelectRow(page == 2 ? views_->WindowList() : views_->GeneralList(),
+                    static_cast<int>(*hit));
 }
 
 void TfrmQuilbo::FindInTree(const std::wstring& text) {
@@ -280,17 +270,13 @@ void TfrmQuilbo::FindInTree(const std::wstring& text) {
     ShowNotFound(text);
     return;
   }
-  control.MakeVisible(nodes[*hit]);
   control.SetFocusedNode(nodes[*hit], true);
+  control.CenterNode(nodes[*hit]);
+  ::SetFocus(control.hwnd());
 }
 
 void TfrmQuilbo::ShowNotFound(const std::wstring& text) {
-  std::wstring message = win::Widen(NotFoundMessage(win::Narrow(text), CurrentLanguage()));
-  if (showMessage)
-    showMessage(message);
-  else
-    ::MessageBoxW(findDialog_ ? findDialog_ : hwnd(), message.c_str(), L"Quilbo",
-                  MB_OK | MB_ICONINFORMATION);
+  Say(win::Widen(NotFoundMessage(win::Narrow(text), CurrentLanguage())));
 }
 
 }  // namespace quilbo

@@ -1,0 +1,233 @@
+// What the user does to a chosen window: close it, end its process, keep it
+// on top, and the tree's and the window list's context menus.
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/window_views.h"
+#include "core/window_actions.h"
+#include "core/window_data.h"
+#include "core/window_system.h"
+#include "portable/texts/texts.h"
+#include "win/clipboard.h"
+#include "win/unicode.h"
+
+namespace quilbo {
+
+namespace {
+
+using namespace ids;
+
+HWND Current(const TfrmQuilbo& main) { return main.State().CurrentHandle(); }
+
+bool ListedWindowChosen(const TfrmQuilbo& main) {
+  return main.State().ViewMode() == TViewMode::vmWindowList && main.State().WindowChosen() &&
+         Current(main);
+}
+bool ProcessRowSelected(const TfrmQuilbo& main) {
+  return main.State().ViewMode() == TViewMode::vmProcesses && main.Views() &&
+         main.Views()->SelectedGeneralRow() >= 0;
+}
+// The topmost toggle acts on top-level windows only.
+bool TopLevelChosen(const TfrmQuilbo& main) {
+  const HWND window = Current(main);
+  return main.State().WindowChosen() && window && ::IsWindow(window) &&
+         !(::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+}
+// "Fenster Controls anzeigen" needs a window with controls.
+bool HasControls(const TfrmQuilbo& main) {
+  return Current(main) && ::GetWindow(Current(main), GW_CHILD) != nullptr;
+}
+bool TreeNodeFocused(const TfrmQuilbo& main) {
+  return main.Views() && main.Views()->FocusedNodeWindow() != nullptr;
+}
+
+void CloseChosenWindow(TfrmQuilbo& main, unsigned) { main.CloseListedWindow(); }
+void EndProcessOfRow(TfrmQuilbo& main, unsigned) { main.TerminateSelectedProcess(); }
+void ToggleTopMostOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleTopMost(Current(main)); }
+void CopyFact(TfrmQuilbo& main, unsigned id) { main.CopyWindowFact(id); }
+// Each needs its window to exist and does nothing otherwise.
+void Flash(TfrmQuilbo& main, unsigned) {
+  if (::IsWindow(Current(main))) FlashControl(Current(main));
+}
+void ToggleEnabledOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleEnabled(Current(main)); }
+void ToggleVisibleOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleVisible(Current(main)); }
+void CloseChosenControl(TfrmQuilbo& main, unsigned) { quilbo::CloseControl(Current(main)); }
+void ReadText(TfrmQuilbo& main, unsigned id) { main.ReadControlText(id); }
+void ShowChosenWindow(TfrmQuilbo& main, unsigned) {
+  const HWND window = Current(main);
+  if (!::IsWindow(window)) return;
+  ::ShowWindow(window, SW_SHOW);
+  ForceForegroundWindow(window);
+  FlashWindowPosition(window);
+}
+void OpenChildWindows(TfrmQuilbo& main, unsigned) { main.ShowChildWindows(); }
+
+constexpr MenuId M = MenuId::Main;
+constexpr MenuId T = MenuId::Tree;
+constexpr MenuId L = MenuId::WindowList;
+
+constexpr Command kCommands[] = {
+    {.id = CloseWindowCommand,
+     .textKey = "MenFensterSchliessen",
+     .menu = {M, "Aktionen1", 10},
+     .enabled = ListedWindowChosen,
+     .handler = CloseChosenWindow},
+    {.id = TerminateProcessCommand,
+     .textKey = "MenProzessbeenden",
+     .menu = {M, "Aktionen1", 20},
+     .enabled = ProcessRowSelected,
+     .handler = EndProcessOfRow},
+    {.id = TopMostCommand,
+     .button = {BarId::Standard, 60, Glyph::TopMost, BTNS_BUTTON, nullptr, "tbTopMost.Hint"},
+     .key = {FALT, 'T'},
+     .enabled = TopLevelChosen,
+     .handler = ToggleTopMostOfChosen},
+
+    {.id = CopyNodeTitleCommand,
+     .textKey = "itleCaption1",
+     .menu = {T, "Kopieren1", 10},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = CopyNodeClassCommand,
+     .textKey = "Klassenname1",
+     .menu = {T, "Kopieren1", 20},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = CopyNodeHandleCommand,
+     .textKey = "Handle1",
+     .menu = {T, "Kopieren1", 30},
+     .enabled = TreeNodeFocused,
+     .handler = CopyFact},
+    {.id = FlashControlCommand,
+     .textKey = "selektieren1",
+     .menu = {T, nullptr, 20},
+     .enabled = TreeNodeFocused,
+     .handler = Flash},
+    {.id = ToggleEnabledCommand,
+     .textKey = "ControlEnabled1",
+     .menu = {T, nullptr, 30},
+     .handler = ToggleEnabledOfChosen},
+    {.id = ToggleVisibleCommand,
+     .textKey = "Controlversteckenanzeigen1",
+     .menu = {T, nullptr, 40},
+     .handler = ToggleVisibleOfChosen},
+    {.id = CloseControlCommand,
+     .textKey = "Controlschliessen1",
+     .menu = {T, nullptr, 50},
+     .enabled = TreeNodeFocused,
+     .handler = CloseChosenControl},
+    {.id = ReadTextAutoCommand,
+     .textKey = "automatisch1",
+     .menu = {T, "ControlText1", 10},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsMemoCommand,
+     .textKey = "MemoClass1",
+     .menu = {T, "ControlText1", 20},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsListBoxCommand,
+     .textKey = "ListboxClass1",
+     .menu = {T, "ControlText1", 30},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsListViewCommand,
+     .textKey = "ListViewClass1",
+     .menu = {T, "ControlText1", 40},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+    {.id = ReadAsTreeViewCommand,
+     .textKey = "reeViewClass1",
+     .menu = {T, "ControlText1", 50},
+     .enabled = TreeNodeFocused,
+     .handler = ReadText},
+
+    {.id = CopyTitleCommand,
+     .textKey = "itleCaption1",
+     .menu = {L, "Kopieren1", 10},
+     .handler = CopyFact},
+    {.id = CopyClassCommand,
+     .textKey = "Klassenname1",
+     .menu = {L, "Kopieren1", 20},
+     .handler = CopyFact},
+    {.id = CopyHandleCommand,
+     .textKey = "Handle1",
+     .menu = {L, "Kopieren1", 30},
+     .handler = CopyFact},
+    {.id = ShowWindowCommand,
+     .textKey = "Fensteranzeigen1",
+     .menu = {L, nullptr, 20},
+     .handler = ShowChosenWindow},
+    {.id = CloseListedWindowCommand,
+     .textKey = "MenFensterSchliessen",
+     .menu = {L, nullptr, 30},
+     .handler = CloseChosenWindow},
+    {.id = ShowChildWindowsCommand,
+     .textKey = "ChildFensteranzeigen1",
+     .menu = {L, nullptr, 40, kSeparatorBefore},
+     .enabled = HasControls,
+     .handler = OpenChildWindows},
+};
+
+}  // namespace
+
+std::span<const Command> ActionCommands() { return kCommands; }
+
+void TfrmQuilbo::CopyWindowFact(unsigned id) {
+  std::wstring text;
+  if (id == CopyNodeTitleCommand || id == CopyNodeClassCommand || id == CopyNodeHandleCommand) {
+    // From the tree's focused node: the class as the node stores it.
+    const int focused = views_->TreeControl().FocusedNode();
+    if (focused < 0 || static_cast<size_t>(focused) >= views_->Tree().Count()) return;
+    const TTreeData& data = views_->Tree().Node(focused).Data;
+    if (id == CopyNodeTitleCommand)
+      text = ReadWindowText(HandleFromValue(data.Handle));
+    else if (id == CopyNodeClassCommand)
+      text = win::Widen(data.ClassName);
+    else
+      text = std::to_wstring(data.Handle);
+  } else {
+    const HWND window = state_.CurrentHandle();
+    if (id == CopyTitleCommand)
+      text = ReadWindowText(window);
+    else if (id == CopyClassCommand)
+      text = GetClassNameWide(window);
+    else
+      text = std::to_wstring(HandleValue(window));
+  }
+  win::PutTextOnClipboard(hwnd(), text);
+}
+
+void TfrmQuilbo::CloseListedWindow() {
+  // Only when the process had to be ended does the list change.
+  const HWND window = state_.CurrentHandle();
+  if (::IsWindow(window) && CloseWindowOrProcess(window)) ShowWindowListCommand();
+}
+
+void TfrmQuilbo::ShowChildWindows() {
+  SelectWindow(state_.CurrentHandle());
+  views_->ShowListPage(0);
+}
+
+void TfrmQuilbo::TerminateSelectedProcess() {
+  if (state_.ViewMode() != TViewMode::vmProcesses) return;
+  const int row = views_->SelectedGeneralRow();
+  const auto& rows = views_->GeneralRows().rows;
+  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
+  // The process list's first column is the file; a row may name it apart.
+  const WindowViews::ListRow& chosen = rows[static_cast<size_t>(row)];
+  const std::wstring path = chosen.path.empty() ? chosen.cells[0] : chosen.path;
+  // A failure is silent; only the end of the last matching process is said.
+  if (!TerminateProcessByName(path)) return;
+  // The row names a process that is gone: nothing is left to end there.
+  views_->ClearSelection(views_->GeneralList());
+  Say(win::Widen(texts::kMainWindow.Text("IDS_87")) + path +
+      win::Widen(texts::kMainWindow.Text("IDS_88")));
+  if (refreshProcessList_) refreshProcessList_();
+}
+
+}  // namespace quilbo

@@ -1,0 +1,245 @@
+// Settings and appearance: language, where settings go, the inspector, the
+// opacity, the bars and the View menu's switches.
+#include <windows.h>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "core/window_data.h"
+#include "inspector/object_inspector.h"
+#include "win/language_switch.h"
+
+namespace quilbo {
+
+namespace {
+
+using namespace ids;
+
+bool German(const TfrmQuilbo&) { return CurrentLanguage() == Language::German; }
+bool English(const TfrmQuilbo&) { return CurrentLanguage() == Language::English; }
+bool Always(const TfrmQuilbo&) { return true; }
+
+void SwitchLanguage(TfrmQuilbo&, unsigned id) {
+  win::SwitchLanguage(id == GermanCommand ? Language::German : Language::English);
+}
+void Quit(TfrmQuilbo& main, unsigned) { ::PostMessageW(main.hwnd(), WM_CLOSE, 0, 0); }
+void ToggleInspector(TfrmQuilbo& main, unsigned) { main.ToggleInspector(); }
+void ShowOrHideInspector(TfrmQuilbo& main, unsigned) { main.ShowOrHideInspector(); }
+
+// The opacity entries and their percentages.
+constexpr struct {
+  unsigned id;
+  int percent;
+} kOpacities[] = {{OpaqueCommand, 100},
+                  {Opacity90Command, 90},
+                  {Opacity80Command, 80},
+                  {Opacity50Command, 50},
+                  {Opacity40Command, 40}};
+
+int OpacityOf(unsigned id) {
+  for (const auto& level : kOpacities)
+    if (level.id == id) return level.percent;
+  return 100;
+}
+void SetOpacity(TfrmQuilbo& main, unsigned id) { main.SetOpacity(OpacityOf(id)); }
+template <unsigned Id>
+bool OpacityIs(const TfrmQuilbo& main) {
+  return main.State().Opacity() == OpacityOf(Id);
+}
+
+// The View menu's switches and the option each one turns.
+constexpr struct {
+  unsigned id;
+  ViewOption option;
+} kSwitches[] = {{StandardToolbarCommand, ViewOption::StandardToolbar},
+                 {ListToolbarCommand, ViewOption::ListToolbar},
+                 {StatusBarCommand, ViewOption::StatusBar},
+                 {MouseCoordinatesCommand, ViewOption::MouseCoordinates},
+                 {SmallToolbarIconsCommand, ViewOption::SmallToolbarIcons},
+                 {InfoInCaptionCommand, ViewOption::InfoInCaption},
+                 {TreeInColumnsCommand, ViewOption::TreeInColumns}};
+
+ViewOption OptionOf(unsigned id) {
+  for (const auto& entry : kSwitches)
+    if (entry.id == id) return entry.option;
+  return ViewOption::StandardToolbar;
+}
+void ToggleOption(TfrmQuilbo& main, unsigned id) { main.ToggleOption(OptionOf(id)); }
+template <unsigned Id>
+bool OptionOn(const TfrmQuilbo& main) {
+  return main.State().Option(OptionOf(Id));
+}
+
+constexpr MenuId M = MenuId::Main;
+
+constexpr Command kCommands[] = {
+    {.id = GermanCommand,
+     .textKey = "Deutsch1",
+     .menu = {M, "Sprache1", 10, kRadio},
+     .checked = German,
+     .handler = SwitchLanguage},
+    {.id = EnglishCommand,
+     .textKey = "English1",
+     .menu = {M, "Sprache1", 20, kRadio},
+     .checked = English,
+     .handler = SwitchLanguage},
+    // Settings are not stored yet: "nicht speichern" is what happens.
+    {.id = SettingsNotSavedCommand,
+     .textKey = "aus2",
+     .menu = {M, "EinstellungenSpeichern1", 10, kRadio},
+     .checked = Always},
+    {.id = SettingsBesideProgramCommand,
+     .textKey = "IniFileSameDir",
+     .menu = {M, "EinstellungenSpeichern1", 20, kRadio}},
+    {.id = SettingsInAppDataCommand,
+     .textKey = "MnuIniFileAppData",
+     .menu = {M, "EinstellungenSpeichern1", 30, kRadio}},
+    {.id = QuitCommand,
+     .textKey = "Beenden1",
+     .menu = {M, "Datei1", 30, kSeparatorBefore},
+     .handler = Quit},
+
+    {.id = ObjectInspectorCommand,
+     .textKey = "ObjektInfos1",
+     .menu = {M, "Ansicht1", 10},
+     .key = {0, VK_F11},
+     .handler = ToggleInspector},
+    {.id = ObjectInspectorButtonCommand,
+     .button = {BarId::Standard, 80, Glyph::ObjectInspector, BTNS_BUTTON, nullptr,
+                "tbShowObjInsp.Hint"},
+     .handler = ShowOrHideInspector},
+    // No skins are built in yet: the standard look is the one shown.
+    {.id = NoSkinCommand,
+     .textKey = "keinSkin1",
+     .menu = {M, "SkinItem1", 10, kRadio | kSeparatorAfter},
+     .checked = Always},
+    {.id = OpaqueCommand,
+     .textKey = "aus1",
+     .menu = {M, "ranspparenz1", 10, kRadio},
+     .checked = OpacityIs<OpaqueCommand>,
+     .handler = SetOpacity},
+    {.id = Opacity90Command,
+     .fixedText = "90%",
+     .menu = {M, "ranspparenz1", 20, kRadio},
+     .checked = OpacityIs<Opacity90Command>,
+     .handler = SetOpacity},
+    {.id = Opacity80Command,
+     .fixedText = "80%",
+     .menu = {M, "ranspparenz1", 30, kRadio},
+     .checked = OpacityIs<Opacity80Command>,
+     .handler = SetOpacity},
+    {.id = Opacity50Command,
+     .fixedText = "50%",
+     .menu = {M, "ranspparenz1", 40, kRadio},
+     .checked = OpacityIs<Opacity50Command>,
+     .handler = SetOpacity},
+    {.id = Opacity40Command,
+     .fixedText = "40%",
+     .menu = {M, "ranspparenz1", 50, kRadio},
+     .checked = OpacityIs<Opacity40Command>,
+     .handler = SetOpacity},
+    {.id = StandardToolbarCommand,
+     .textKey = "mnuToolbarStandard",
+     .menu = {M, "Symbolleisten1", 10, kCheckMark},
+     .checked = OptionOn<StandardToolbarCommand>,
+     .handler = ToggleOption},
+    {.id = ListToolbarCommand,
+     .textKey = "ListenToolbar1",
+     .menu = {M, "Symbolleisten1", 20, kCheckMark},
+     .checked = OptionOn<ListToolbarCommand>,
+     .handler = ToggleOption},
+    {.id = IconBarCommand,
+     .textKey = "mnuWinIconsBar",
+     .menu = {M, "Ansicht1", 50, kCheckMark},
+     .key = {FALT, 'I'}},
+    {.id = TreeInColumnsCommand,
+     .textKey = "mnuTreeInColumns",
+     .menu = {M, "Ansicht1", 60, kCheckMark},
+     .key = {FALT, 'C'},
+     .checked = OptionOn<TreeInColumnsCommand>,
+     .handler = ToggleOption},
+    {.id = StatusBarCommand,
+     .textKey = "Statusbar1",
+     .menu = {M, "Ansicht1", 70, kCheckMark},
+     .key = {FALT, 'S'},
+     .checked = OptionOn<StatusBarCommand>,
+     .handler = ToggleOption},
+    {.id = MouseCoordinatesCommand,
+     .textKey = "Mauspostionanzeigen1",
+     .menu = {M, "Ansicht1", 80, kCheckMark},
+     .checked = OptionOn<MouseCoordinatesCommand>,
+     .handler = ToggleOption},
+    {.id = SmallToolbarIconsCommand,
+     .textKey = "mnuSmallToolbarIcons",
+     .menu = {M, "Ansicht1", 90, kCheckMark},
+     .checked = OptionOn<SmallToolbarIconsCommand>,
+     .handler = ToggleOption},
+    {.id = InfoInCaptionCommand,
+     .textKey = "mnuMiniInfo",
+     .menu = {M, "Ansicht1", 100, kCheckMark},
+     .checked = OptionOn<InfoInCaptionCommand>,
+     .handler = ToggleOption},
+    {.id = AboutCommand, .textKey = "ber1", .menu = {M, "N4", 10}},
+};
+
+// The submenus of every menu.
+constexpr MenuPopup kPopups[] = {
+    {"Datei1", M, nullptr, 10},
+    {"Sprache1", M, "Datei1", 10},
+    {"EinstellungenSpeichern1", M, "Datei1", 20},
+    {"Suchen1", M, nullptr, 20},
+    {"Anzeigen1", M, nullptr, 30},
+    {"ools1", M, nullptr, 40},
+    {"Aktionen1", M, nullptr, 50},
+    {"Ansicht1", M, nullptr, 60},
+    {"SkinItem1", M, "Ansicht1", 20},
+    {"ranspparenz1", M, "Ansicht1", 30},
+    {"Symbolleisten1", M, "Ansicht1", 40},
+    {"N4", M, nullptr, 70},
+    {"Kopieren1", MenuId::Tree, nullptr, 10},
+    {"ControlText1", MenuId::Tree, nullptr, 60, kSeparatorBefore},
+    {"Kopieren1", MenuId::WindowList, nullptr, 10},
+};
+
+}  // namespace
+
+std::span<const Command> SettingCommands() { return kCommands; }
+std::span<const MenuPopup> MenuPopups() { return kPopups; }
+
+void TfrmQuilbo::ToggleInspector() {
+  if (!inspector_ || !inspector_->hwnd()) return;
+  if (::IsWindowVisible(inspector_->hwnd())) {
+    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+    return;
+  }
+  inspector_->InspectWindow(state_.CurrentHandle());
+  ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
+}
+
+void TfrmQuilbo::ShowOrHideInspector() {
+  if (!inspector_ || !inspector_->hwnd()) return;
+  if (::IsWindowVisible(inspector_->hwnd())) {
+    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+  } else {
+    ::ShowWindow(inspector_->hwnd(), SW_SHOW);
+    ForceForegroundWindow(inspector_->hwnd());
+  }
+}
+
+void TfrmQuilbo::SetOpacity(int percent) {
+  state_.SetOpacity(percent);
+  const LONG ex = ::GetWindowLongW(hwnd(), GWL_EXSTYLE);
+  if (percent >= 100) {
+    ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  } else {
+    ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(percent * 255 / 100), LWA_ALPHA);
+  }
+}
+
+void TfrmQuilbo::ToggleOption(ViewOption option) {
+  state_.SetOption(option, !state_.Option(option));
+  ApplyOption(option);
+}
+
+}  // namespace quilbo
