@@ -17,8 +17,8 @@ namespace quilbo {
 class Win32WindowSource : public WindowSource {
  public:
   void BeginBuild() override;
-  std::vector<WindowHandle> Descendants(WindowHandle window) override;
-  WindowHandle HierarchyParent(WindowHandle window) override;
+  // GW_CHILD, then GW_HWNDNEXT: the list of one parent, read at once.
+  std::vector<WindowHandle> Children(WindowHandle window) override;
   WindowHandle Parent(WindowHandle window) override;
   std::string ClassName(WindowHandle window) override;
   // The window's text by WM_GETTEXTLENGTH and WM_GETTEXT, 200 ms each, as
