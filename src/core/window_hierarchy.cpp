@@ -80,7 +80,7 @@ std::string Win32WindowSource::Text(WindowHandle window) {
   HWND hwnd = HandleFromValue(window);
   if (IsSilent(hwnd)) return {};
   bool timedOut = false;
-  std::wstring text = ReadWindowText(hwnd, timedOut);
+  std::wstring text = BulkReadWindowText(hwnd, timedOut);
   if (timedOut) MarkSilent(hwnd);
   return win::Narrow(text);
 }

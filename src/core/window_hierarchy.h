@@ -21,8 +21,8 @@ class Win32WindowSource : public WindowSource {
   std::vector<WindowHandle> Children(WindowHandle window) override;
   WindowHandle Parent(WindowHandle window) override;
   std::string ClassName(WindowHandle window) override;
-  // The window's text by WM_GETTEXTLENGTH and WM_GETTEXT, 200 ms each, as
-  // ReadWindowText reads it; empty for every window of a thread that has not
+  // The window's text as ReadWindowText reads it, in fewer messages
+  // (BulkReadWindowText); empty for every window of a thread that has not
   // answered during this build.
   std::string Text(WindowHandle window) override;
   bool HasOwnIcon(WindowHandle window) override;

@@ -1,6 +1,7 @@
 #include "portable/window_tree_worker.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,11 +12,18 @@ namespace quilbo {
 // What the worker thread and the owner share; the thread keeps it alive after
 // the owner has gone.
 struct WindowTreeWorker::Shared : TreeNodeSink {
+  using Clock = std::chrono::steady_clock;
+  // A view repaints for each batch it adds: nodes read one by one must not
+  // wake it for each, nor cost the build a message each.
+  static constexpr Clock::duration kWakeInterval = std::chrono::milliseconds(25);
+
   std::mutex mutex;
   std::condition_variable ended;
   std::vector<BuiltNode> waiting;
   bool finished = false;
   bool stopped = false;  // the thread is done, cancelled or not
+  bool woken = false;    // the owner was woken and has not taken the nodes yet
+  Clock::time_point lastWake{};
   std::atomic<bool> cancel{false};
   std::function<void()> nodesWaiting;
 
@@ -23,8 +31,17 @@ struct WindowTreeWorker::Shared : TreeNodeSink {
     std::lock_guard lock(mutex);
     if (cancel) return;
     waiting.push_back(std::move(node));
-    // One wake-up per batch: the owner takes everything that waits at once.
-    if (waiting.size() == 1 && nodesWaiting) nodesWaiting();
+    // The owner takes everything that waits at once: one wake-up until it
+    // has, and at most one per interval. Nodes made just after a wake-up wait
+    // for the next node or the end.
+    const Clock::time_point now = Clock::now();
+    if (!woken && now - lastWake >= kWakeInterval) Wake(now);
+  }
+
+  void Wake(Clock::time_point now) {
+    woken = true;
+    lastWake = now;
+    if (nodesWaiting) nodesWaiting();
   }
 
   void End() {
@@ -32,7 +49,7 @@ struct WindowTreeWorker::Shared : TreeNodeSink {
     stopped = true;
     if (!cancel) {
       finished = true;
-      if (nodesWaiting) nodesWaiting();
+      Wake(Clock::now());
     }
     ended.notify_all();
   }
@@ -66,6 +83,7 @@ WindowTreeWorker::Batch WindowTreeWorker::Take() {
   std::lock_guard lock(shared_->mutex);
   Batch batch;
   batch.nodes.swap(shared_->waiting);
+  shared_->woken = false;
   batch.finished = shared_->finished;
   return batch;
 }

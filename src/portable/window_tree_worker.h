@@ -15,10 +15,10 @@ namespace quilbo {
 
 class WindowTreeWorker {
  public:
-  // Starts the build at once. `nodesWaiting` runs on the worker thread each
-  // time nodes begin to wait after the owner took the last ones, and once
-  // when the build ends; it must not block (a PostMessage to the owner's
-  // window). The source is the worker's alone until the build ends: a source
+  // Starts the build at once. `nodesWaiting` runs on the worker thread when
+  // nodes wait and the owner has taken all it was woken for, at most every
+  // 25 ms, and once when the build ends; it must not block (a PostMessage to
+  // the owner's window). The source is the worker's alone until the build ends: a source
   // remembers which threads did not answer, so a hung thread costs one
   // time-out in the whole build.
   WindowTreeWorker(std::shared_ptr<WindowSource> source, WindowHandle root, bool noRootNode,

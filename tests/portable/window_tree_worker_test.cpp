@@ -97,8 +97,9 @@ TEST(WindowTreeWorker, NodesTakenDuringTheBuildArriveInOrderWhileItWaits) {
   EXPECT_FALSE(first.finished);
   ASSERT_EQ(first.nodes.size(), 4u);  // the fifth read waits at the gate
   for (int i = 0; i < 3; ++i) EXPECT_EQ(first.nodes[static_cast<size_t>(i)].parent, kNoNode);
-  EXPECT_EQ(wakeUps, 1);
+  EXPECT_EQ(wakeUps, 1);  // not one per node
 
+  std::this_thread::sleep_for(50ms);  // past the interval between two wake-ups
   desk->Open();
   ASSERT_TRUE(worker.WaitEnded(10s));
   WindowTreeWorker::Batch rest = worker.Take();
