@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <vector>
 
+#include "bare_reads.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
 #include "support/fixture_process.h"
@@ -18,6 +21,8 @@
 namespace {
 
 using quilbo::WindowHandle;
+using quilbo::bench::AllWindows;
+using quilbo::bench::BareReads;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRepetitions = 5;
@@ -44,39 +49,6 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-BOOL CALLBACK Collect(HWND hwnd, LPARAM context) {
-  reinterpret_cast<std::vector<HWND>*>(context)->push_back(hwnd);
-  return TRUE;
-}
-
-std::vector<HWND> AllWindows() {
-  std::vector<HWND> windows;
-  ::EnumChildWindows(::GetDesktopWindow(), Collect, reinterpret_cast<LPARAM>(&windows));
-  return windows;
-}
-
-// The reads every build must do, and nothing else; the sum keeps them from
-// being optimised away.
-size_t BareReads(const std::vector<HWND>& windows) {
-  size_t characters = 0;
-  std::vector<wchar_t> text;
-  for (HWND hwnd : windows) {
-    wchar_t className[257];
-    characters += static_cast<size_t>(::GetClassNameW(hwnd, className, 257));
-    DWORD_PTR length = 0;
-    if (!::SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
-                               quilbo::kTextTimeoutMs, &length) ||
-        length == 0)
-      continue;
-    text.assign(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    ::SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                          SMTO_ABORTIFHUNG, quilbo::kTextTimeoutMs, &copied);
-    characters += copied;
-  }
-  return characters;
-}
-
 // The F6 build until the view holds every node: the tree, expanded, with its rows.
 size_t Build(WindowHandle root = quilbo::DesktopWindowHandle()) {
   quilbo::Win32WindowSource source;
@@ -92,10 +64,10 @@ double TimedBuild(WindowHandle root = quilbo::DesktopWindowHandle()) {
   return MsSince(start);
 }
 
-int Run() {
-  std::printf("starting the fixture with 10000 children...\n");
+int Run(int children) {
+  std::printf("starting the fixture with %d children...\n", children);
   std::fflush(stdout);
-  quilbo::test::FixtureProcess fixture(L"--children 10000");
+  quilbo::test::FixtureProcess fixture(L"--children " + std::to_wstring(children));
 
   const quilbo::win::UniqueHandle fixtureProcess(
       ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, fixture.ProcessId()));
@@ -136,7 +108,7 @@ int Run() {
   std::printf("bare reads (class + text length + text): %8.1f ms\n", readsMs);
   std::printf("one enumeration of all windows:          %8.1f ms\n", enumerateMs);
   std::printf("tree build (BuildWindowTree, desktop):   %8.1f ms\n", buildMs);
-  std::printf("ratio build / bare reads:                 %6.2f   (goal <= 1.2)\n", buildMs / readsMs);
+  std::printf("ratio build / bare reads:                 %6.2f   (goal <= 1.0)\n", buildMs / readsMs);
   std::printf("ratio build / (enumeration + bare reads): %6.2f\n", buildMs / (enumerateMs + readsMs));
   std::printf("median of the per-round ratios:           %6.2f  (", Median(paired));
   for (double r : paired) std::printf(" %.2f", r);
@@ -162,24 +134,37 @@ int Run() {
   std::printf("hung window's subtree, answering / busy:  %8.1f / %.1f ms -> extra %.1f ms per build\n",
               Median(aloneAnswering), Median(aloneBusy), Median(aloneBusy) - Median(aloneAnswering));
 
-  // The whole desktop while the thread is busy for longer than one build.
-  ::PostMessageW(hung, WM_APP + 1, 0, 0);
+  // Five programs whose window threads stop answering, on top of the desktop.
+  // Freshly busy, each costs one 200 ms time-out per build; once silent for
+  // 5 s they count as hung, and the system refuses the sends at once.
+  std::printf("starting five more fixtures to hang...\n");
+  std::fflush(stdout);
+  std::vector<std::unique_ptr<quilbo::test::FixtureProcess>> hungPrograms;
+  for (int i = 0; i < 5; ++i)
+    hungPrograms.push_back(std::make_unique<quilbo::test::FixtureProcess>(L"--rows 10"));
+  std::vector<double> before;
+  for (int i = 0; i < 3; ++i) before.push_back(TimedBuild());
+  for (auto& program : hungPrograms) ::PostMessageW(program->Window("hung"), WM_APP + 1, 0, 0);
   ::Sleep(300);
+  const double fresh = TimedBuild();
+  ::Sleep(5500);
   std::vector<double> hungBuilds;
   for (int i = 0; i < 3; ++i) hungBuilds.push_back(TimedBuild());
-  const double hungMs = Median(hungBuilds);
-  std::printf("tree build with a hung thread:            %8.1f ms   (3 runs)\n", hungMs);
-  std::printf("extra time for the hung thread (desktop): %8.1f ms   (goal < 1000; two medians of a noisy clock)\n",
-              hungMs - buildMs);
+  std::printf("five programs hung, whole desktop:\n");
+  std::printf("  build before the hang %.1f ms (median of 3); freshly busy %.1f ms (+%.1f); hung "
+              "past 5 s %.1f ms (+%.1f, median of 3)\n",
+              Median(before), fresh, fresh - Median(before), Median(hungBuilds),
+              Median(hungBuilds) - Median(before));
   std::printf("(checksum %zu)\n", sink);
   return 0;
 }
 
 }  // namespace
 
-int main() {
+// An argument other than 10000 windows: a quicker look on a busy machine.
+int main(int argc, char** argv) {
   try {
-    return Run();
+    return Run(argc > 1 ? std::atoi(argv[1]) : 10000);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_window_tree: %s\n", e.what());
     return 1;

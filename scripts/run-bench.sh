@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every benchmark; they print figures and ratios and never fail the build.
+# Only optimised builds are measured: the native benchmarks of build/release
+# (the native preset carries sanitizers, for the tests) and the Release
+# Windows build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-for b in build/native/bin/bench_*; do
+for b in build/release/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"

@@ -35,14 +35,14 @@ void Win32WindowSource::BeginBuild() {
   unansweredSends_ = 0;
 }
 
-std::vector<WindowHandle> Win32WindowSource::Descendants(WindowHandle window) {
-  std::vector<WindowHandle> windows;
-  ::EnumChildWindows(HandleFromValue(window), CollectWindow, reinterpret_cast<LPARAM>(&windows));
-  return windows;
-}
-
-WindowHandle Win32WindowSource::HierarchyParent(WindowHandle window) {
-  return HandleValue(::GetAncestor(HandleFromValue(window), GA_PARENT));
+std::vector<WindowHandle> Win32WindowSource::Children(WindowHandle window) {
+  std::vector<WindowHandle> children;
+  // The bound stops a chain that a program reordering its windows keeps
+  // turning back on itself; the build drops the windows met twice.
+  for (HWND child = ::GetWindow(HandleFromValue(window), GW_CHILD);
+       child && children.size() < kMostWindowsOnADesktop; child = ::GetWindow(child, GW_HWNDNEXT))
+    children.push_back(HandleValue(child));
+  return children;
 }
 
 WindowHandle Win32WindowSource::Parent(WindowHandle window) {
@@ -80,7 +80,7 @@ std::string Win32WindowSource::Text(WindowHandle window) {
   HWND hwnd = HandleFromValue(window);
   if (IsSilent(hwnd)) return {};
   bool timedOut = false;
-  std::wstring text = ReadWindowText(hwnd, timedOut);
+  std::wstring text = BulkReadWindowText(hwnd, timedOut);
   if (timedOut) MarkSilent(hwnd);
   return win::Narrow(text);
 }

@@ -17,12 +17,12 @@ namespace quilbo {
 class Win32WindowSource : public WindowSource {
  public:
   void BeginBuild() override;
-  std::vector<WindowHandle> Descendants(WindowHandle window) override;
-  WindowHandle HierarchyParent(WindowHandle window) override;
+  // GW_CHILD, then GW_HWNDNEXT: the list of one parent, read at once.
+  std::vector<WindowHandle> Children(WindowHandle window) override;
   WindowHandle Parent(WindowHandle window) override;
   std::string ClassName(WindowHandle window) override;
-  // The window's text by WM_GETTEXTLENGTH and WM_GETTEXT, 200 ms each, as
-  // ReadWindowText reads it; empty for every window of a thread that has not
+  // The window's text as ReadWindowText reads it, in fewer messages
+  // (BulkReadWindowText); empty for every window of a thread that has not
   // answered during this build.
   std::string Text(WindowHandle window) override;
   bool HasOwnIcon(WindowHandle window) override;

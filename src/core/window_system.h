@@ -3,7 +3,9 @@
 // as 32-bit values, and anything that may block is bounded by a time-out.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quilbo {
 
@@ -40,5 +42,17 @@ bool TrySendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT 
 // `timeoutMs`; a window of this thread always does. Actions on another
 // program's window ask this first, so a hung program costs one time-out.
 bool WindowAnswers(HWND hwnd, UINT timeoutMs = kQueryTimeoutMs);
+// The text a window reports, for the reads that ask every window of a desktop
+// (the tree builds): the same text, time-outs and hung-thread verdict as
+// ReadWindowText, in one WM_GETTEXT instead of two messages wherever the text
+// is short. `timedOut` tells whether a message ran out of time.
+std::wstring BulkReadWindowText(HWND hwnd, bool& timedOut);
+
+// The one-message read's buffer, and the texts it takes as whole: shorter than
+// a third of it, since a window of the ANSI kind, which the system answers
+// through a byte buffer, may fill it with fewer characters (up to three bytes
+// each) than a Unicode window would.
+inline constexpr size_t kBulkTextBuffer = 768;
+inline constexpr size_t kBulkTextWhole = kBulkTextBuffer / 3;
 
 }  // namespace quilbo

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <deque>
+#include <unordered_set>
 #include <utility>
 
 #include "portable/list_export.h"
@@ -283,14 +284,26 @@ int ClassImageIndex(std::string_view className) {
   return kPlainWindowIndex;
 }
 
+TTreeData NodeData(WindowHandle handle, std::string className, std::string caption,
+                   std::string_view text) {
+  TTreeData data;
+  data.Handle = handle;
+  data.ImageIndex = ClassImageIndex(className);
+  data.ClassName = std::move(className);
+  data.Caption = std::move(caption);
+  data.Text = NodeText(text);
+  return data;
+}
+
 void FillNodeData(WindowTree& tree, int node, WindowHandle handle, std::string_view className,
                   std::string_view caption, std::string_view text) {
-  TTreeData& data = tree.Data(node);
-  data.Handle = handle;
-  data.ClassName = std::string(className);
-  data.Caption = std::string(caption);
-  data.Text = NodeText(text);
-  data.ImageIndex = ClassImageIndex(className);
+  tree.Data(node) = NodeData(handle, std::string(className), std::string(caption), text);
+}
+
+int AddBuiltNode(WindowTree& tree, BuiltNode node) {
+  const int index = tree.AddChild(node.parent, std::move(node.data));
+  if (node.usesWindowIcon) tree.SetUsesWindowIcon(index, true);
+  return index;
 }
 
 void ClearTree(WindowTree& tree) { tree.Clear(); }
@@ -304,47 +317,60 @@ void ApplyExpandState(WindowTree& tree, bool expandAll) {
 
 namespace {
 
+class TreeFill : public TreeNodeSink {
+ public:
+  explicit TreeFill(WindowTree& tree) : tree_(tree) {}
+  void Add(BuiltNode node) override { AddBuiltNode(tree_, std::move(node)); }
+
+ private:
+  WindowTree& tree_;
+};
+
 // A window's class name is read at most once per build; the chain already knows
 // the class of the window it hands to the subtree build.
+bool StreamTree(WindowSource& source, WindowHandle root, bool noRootNode,
+                const TreeBuildSettings& settings, TreeNodeSink& sink,
+                const std::atomic<bool>* cancel, const std::string* knownRootClass) {
+  auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+  int made = 0;
+  int rootNode = kNoNode;
+  if (!noRootNode) {
+    std::string className = knownRootClass ? *knownRootClass : source.ClassName(root);
+    const std::string text = source.Text(root);
+    std::string caption = RootCaption(className, text, root, settings.language);
+    sink.Add({kNoNode, NodeData(root, std::move(className), std::move(caption), text),
+              source.HasOwnIcon(root)});
+    rootNode = made++;
+  }
+
+  // Breadth first, without recursion: each window is found in its parent's
+  // list, so its parent's node is known and already made. The set is the
+  // visited set: a window met twice (moved while the build ran) gets one node
+  // and one read, and no list can lead the walk in a circle.
+  std::unordered_set<WindowHandle> placed{root};
+  std::deque<std::pair<WindowHandle, int>> pending{{root, rootNode}};
+  while (!pending.empty()) {
+    const auto [window, node] = pending.front();
+    pending.pop_front();
+    for (WindowHandle child : source.Children(window)) {
+      if (cancelled()) return false;
+      if (placed.size() > kMostWindowsOnADesktop) return true;
+      if (!placed.insert(child).second) continue;
+      std::string className = source.ClassName(child);
+      const std::string text = source.Text(child);
+      std::string caption = NodeCaption(className, text, child);
+      sink.Add({node, NodeData(child, std::move(className), std::move(caption), text)});
+      pending.emplace_back(child, made++);
+    }
+  }
+  return true;
+}
+
 void BuildTree(WindowTree& tree, WindowSource& source, WindowHandle root, bool noRootNode,
                const TreeBuildSettings& settings, const std::string* knownRootClass) {
   ClearTree(tree);
-  int rootNode = kNoNode;
-  if (!noRootNode) {
-    const std::string className = knownRootClass ? *knownRootClass : source.ClassName(root);
-    const std::string text = source.Text(root);
-    rootNode = tree.InsertFirstChild(kNoNode, {});
-    FillNodeData(tree, rootNode, root, className,
-                 RootCaption(className, text, root, settings.language), text);
-    tree.SetUsesWindowIcon(rootNode, source.HasOwnIcon(root));
-  }
-
-  // One enumeration of all descendants, parents before their children: each
-  // window goes under its parent's node, which is then already placed. The map
-  // is the visited set: a window reported twice gets one node and one read.
-  const std::vector<WindowHandle> windows = source.Descendants(root);
-  std::unordered_map<WindowHandle, int> placed;
-  placed.reserve(windows.size());
-  for (WindowHandle window : windows) {
-    if (window == root || placed.contains(window)) continue;
-    int parentNode = rootNode;
-    // A parent not met yet (the desktop changed during the enumeration) sends
-    // the window to its nearest placed ancestor. The bound stops a cycle.
-    WindowHandle ancestor = source.HierarchyParent(window);
-    for (size_t steps = 0; ancestor != 0 && ancestor != root && steps <= windows.size(); ++steps) {
-      auto found = placed.find(ancestor);
-      if (found != placed.end()) {
-        parentNode = found->second;
-        break;
-      }
-      ancestor = source.HierarchyParent(ancestor);
-    }
-    const std::string className = source.ClassName(window);
-    const std::string text = source.Text(window);
-    const int node = tree.AddChild(parentNode, {});
-    FillNodeData(tree, node, window, className, NodeCaption(className, text, window), text);
-    placed.emplace(window, node);
-  }
+  TreeFill fill(tree);
+  StreamTree(source, root, noRootNode, settings, fill, nullptr, knownRootClass);
   if (settings.expandAll) ApplyExpandState(tree, true);
 }
 
@@ -375,6 +401,13 @@ std::vector<ChainLink> CollectChain(WindowSource& source, WindowHandle handle) {
 }
 
 }  // namespace
+
+bool StreamWindowTree(WindowSource& source, WindowHandle root, bool noRootNode,
+                      const TreeBuildSettings& settings, TreeNodeSink& sink,
+                      const std::atomic<bool>* cancel) {
+  source.BeginBuild();
+  return StreamTree(source, root, noRootNode, settings, sink, cancel, nullptr);
+}
 
 void BuildWindowTree(WindowTree& tree, WindowSource& source, WindowHandle root, bool noRootNode,
                      const TreeBuildSettings& settings) {

@@ -2,6 +2,7 @@
 // The window tree as data: the nodes a tree view shows, the rules for their
 // texts and icons, and the builds that fill it from any source of windows.
 // A view reads rows from here; it never has to ask the window system itself.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -93,6 +94,11 @@ class WindowTree {
   mutable bool rowsValid_ = false;
 };
 
+// No desktop holds more windows than this (a session has 65,536 window
+// handles). A list of windows or a build that goes beyond it reads a desktop
+// that changes faster than it is read, and stops there.
+inline constexpr size_t kMostWindowsOnADesktop = 65536;
+
 // Where the builds read windows from: the window system, or a fake in tests.
 class WindowSource {
  public:
@@ -100,12 +106,10 @@ class WindowSource {
   // Called when a build starts: whatever a source remembers for one build
   // (threads that did not answer) starts empty.
   virtual void BeginBuild() {}
-  // Every descendant of the window in EnumChildWindows order: each window is
-  // followed by its own descendants, siblings in z-order. For the desktop
-  // window: every top-level window with its descendants.
-  virtual std::vector<WindowHandle> Descendants(WindowHandle window) = 0;
-  // The window's parent in the hierarchy (the desktop for a top-level window).
-  virtual WindowHandle HierarchyParent(WindowHandle window) = 0;
+  // The window's own children, in z-order; the desktop window's are the
+  // top-level windows. A build learns each window's parent from the list it was
+  // found in, so it needs no question per window about its place.
+  virtual std::vector<WindowHandle> Children(WindowHandle window) = 0;
   // GetParent: a child's parent, a pop-up's owner, otherwise 0.
   virtual WindowHandle Parent(WindowHandle window) = 0;
   virtual std::string ClassName(WindowHandle window) = 0;
@@ -128,6 +132,8 @@ std::string RootCaption(std::string_view className, std::string_view text, Windo
 int ClassImageIndex(std::string_view className);
 
 // Text is given, not read again: every window's text is read once per build.
+TTreeData NodeData(WindowHandle handle, std::string className, std::string caption,
+                   std::string_view text);
 void FillNodeData(WindowTree& tree, int node, WindowHandle handle, std::string_view className,
                   std::string_view caption, std::string_view text);
 
@@ -138,7 +144,36 @@ struct TreeBuildSettings {
   bool expandAll = true;  // "alles ausklappen"
 };
 
-// Replaces the tree with Root's descendants, under a node for Root unless noRootNode.
+// One node as a build makes it. Nodes come parents first; `parent` counts the
+// nodes made before it in this build (kNoNode: a top-level node), so adding
+// them to an empty tree in order gives every node that same index.
+struct BuiltNode {
+  int parent = kNoNode;
+  TTreeData data;
+  bool usesWindowIcon = false;
+};
+
+// Adds a built node to a tree that holds exactly the nodes made before it.
+int AddBuiltNode(WindowTree& tree, BuiltNode node);
+
+// Receives a build's nodes as they are made.
+class TreeNodeSink {
+ public:
+  virtual ~TreeNodeSink() = default;
+  virtual void Add(BuiltNode node) = 0;
+};
+
+// Root's descendants as nodes, under a node for Root unless noRootNode: the
+// top-level nodes first, then level by level, each window under the window in
+// whose children it was found, siblings in z-order. A window met twice gets
+// one node and one read. Stops before the next window once `cancel` is set
+// and then answers false; the nodes made so far stay made. Does not expand.
+bool StreamWindowTree(WindowSource& source, WindowHandle root, bool noRootNode,
+                      const TreeBuildSettings& settings, TreeNodeSink& sink,
+                      const std::atomic<bool>* cancel = nullptr);
+
+// Replaces the tree with Root's descendants, under a node for Root unless
+// noRootNode, and expands it as the settings say.
 void BuildWindowTree(WindowTree& tree, WindowSource& source, WindowHandle root, bool noRootNode,
                      const TreeBuildSettings& settings);
 

@@ -3,104 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fake_desktop.h"
+
 namespace quilbo {
 namespace {
 
-class FakeDesktop : public WindowSource {
- public:
-  static constexpr WindowHandle kDesktop = 65552;
-
-  // parent 0: a top-level window. getParent: what GetParent answers (a child's
-  // parent, a pop-up's owner, else 0).
-  WindowHandle Add(WindowHandle parent, std::string className, std::string text,
-                   WindowHandle getParent = 0, bool icon = false) {
-    const WindowHandle handle = next_;
-    next_ += 4;
-    Window& w = windows_[handle];
-    w.parent = parent == 0 ? kDesktop : parent;
-    w.getParent = parent != 0 ? parent : getParent;
-    w.className = std::move(className);
-    w.text = std::move(text);
-    w.icon = icon;
-    windows_[w.parent].children.push_back(handle);
-    return handle;
-  }
-
-  // The enumeration reports the window once more at its end.
-  void ReportAgain(WindowHandle window) { again_.push_back(window); }
-
-  int classReads(WindowHandle w) const { return Count(classReads_, w); }
-  int textReads(WindowHandle w) const { return Count(textReads_, w); }
-  std::vector<WindowHandle> All() const {
-    std::vector<WindowHandle> all;
-    for (const auto& [handle, w] : windows_) {
-      if (handle != kDesktop) all.push_back(handle);
-    }
-    return all;
-  }
-  int beginBuilds = 0;
-
-  void BeginBuild() override { ++beginBuilds; }
-  std::vector<WindowHandle> Descendants(WindowHandle window) override {
-    std::vector<WindowHandle> out;
-    Walk(window, out);
-    if (window == kDesktop) out.insert(out.end(), again_.begin(), again_.end());
-    return out;
-  }
-  WindowHandle HierarchyParent(WindowHandle window) override {
-    auto found = windows_.find(window);
-    return found == windows_.end() ? 0 : found->second.parent;
-  }
-  WindowHandle Parent(WindowHandle window) override {
-    auto found = windows_.find(window);
-    return found == windows_.end() ? 0 : found->second.getParent;
-  }
-  std::string ClassName(WindowHandle window) override {
-    ++classReads_[window];
-    auto found = windows_.find(window);
-    return found == windows_.end() ? "" : found->second.className;
-  }
-  std::string Text(WindowHandle window) override {
-    ++textReads_[window];
-    auto found = windows_.find(window);
-    return found == windows_.end() ? "" : found->second.text;
-  }
-  bool HasOwnIcon(WindowHandle window) override {
-    auto found = windows_.find(window);
-    return found != windows_.end() && found->second.icon;
-  }
-
- private:
-  struct Window {
-    WindowHandle parent = 0;
-    WindowHandle getParent = 0;
-    std::string className;
-    std::string text;
-    bool icon = false;
-    std::vector<WindowHandle> children;
-  };
-  void Walk(WindowHandle window, std::vector<WindowHandle>& out) const {
-    auto found = windows_.find(window);
-    if (found == windows_.end()) return;
-    for (WindowHandle child : found->second.children) {
-      out.push_back(child);
-      Walk(child, out);
-    }
-  }
-  static int Count(const std::map<WindowHandle, int>& counts, WindowHandle w) {
-    auto found = counts.find(w);
-    return found == counts.end() ? 0 : found->second;
-  }
-  std::map<WindowHandle, Window> windows_{{kDesktop, Window{}}};
-  std::map<WindowHandle, int> classReads_;
-  std::map<WindowHandle, int> textReads_;
-  std::vector<WindowHandle> again_;
-  WindowHandle next_ = 1000;
-};
+using test::FakeDesktop;
+using test::MakeNestedDesktop;
+using test::TreeDump;
 
 const TreeBuildSettings kGerman{Language::German, true};
 const TreeBuildSettings kEnglish{Language::English, true};
@@ -227,17 +144,84 @@ TEST(BuildWindowTree, ReadsEachWindowsClassAndTextExactlyOnce) {
   }
 }
 
-TEST(BuildWindowTree, AWindowReportedTwiceGetsOneNodeAndOneRead) {
+TEST(BuildWindowTree, AWindowListedTwiceGetsOneNodeAndOneReadWhereItWasMetFirst) {
   FakeDesktop desk;
   const WindowHandle main = desk.Add(0, "Main", "m");
   const WindowHandle child = desk.Add(main, "Child", "c");
-  desk.ReportAgain(child);
-  desk.ReportAgain(main);
+  const WindowHandle other = desk.Add(0, "Other", "o");
+  desk.ListAlsoUnder(other, child);
+  desk.ListAlsoUnder(FakeDesktop::kDesktop, main);
+  desk.ListAlsoUnder(child, main);  // a circle: the walk must not follow it
   WindowTree tree;
   BuildWindowTree(tree, desk, FakeDesktop::kDesktop, true, kGerman);
-  EXPECT_EQ(HandlesInTreeOrder(tree), (std::vector<WindowHandle>{main, child}));
-  EXPECT_EQ(desk.textReads(child), 1);
-  EXPECT_EQ(desk.classReads(child), 1);
+  EXPECT_EQ(HandlesInTreeOrder(tree), (std::vector<WindowHandle>{main, child, other}));
+  EXPECT_EQ(ParentHandle(tree, child), main);
+  for (WindowHandle w : {main, child, other}) {
+    EXPECT_EQ(desk.textReads(w), 1) << w;
+    EXPECT_EQ(desk.classReads(w), 1) << w;
+  }
+  EXPECT_EQ(desk.childLists, 4);  // the desktop's and each window's, once
+}
+
+// Keeps what a build streams, and may cancel it after a number of nodes.
+class Recorder : public TreeNodeSink {
+ public:
+  std::vector<BuiltNode> nodes;
+  std::atomic<bool> cancel{false};
+  size_t cancelAfter = SIZE_MAX;
+  void Add(BuiltNode node) override {
+    nodes.push_back(std::move(node));
+    if (nodes.size() >= cancelAfter) cancel = true;
+  }
+};
+
+TEST(StreamWindowTree, TopLevelNodesComeFirstAndEveryNodeAfterItsParent) {
+  FakeDesktop desk;
+  const std::vector<WindowHandle> all = MakeNestedDesktop(desk);
+  Recorder recorder;
+  EXPECT_TRUE(StreamWindowTree(desk, FakeDesktop::kDesktop, true, kGerman, recorder));
+  ASSERT_EQ(recorder.nodes.size(), all.size());
+  for (size_t i = 0; i < recorder.nodes.size(); ++i) {
+    const BuiltNode& node = recorder.nodes[i];
+    EXPECT_EQ(node.parent == kNoNode, i < 3) << i;  // the three top-level windows first
+    EXPECT_LT(node.parent, static_cast<int>(i)) << i;
+    if (node.parent != kNoNode) {
+      const WindowHandle parent = recorder.nodes[static_cast<size_t>(node.parent)].data.Handle;
+      EXPECT_EQ(desk.Parent(node.data.Handle), parent) << i;
+    }
+  }
+  EXPECT_FALSE(recorder.nodes.front().usesWindowIcon);
+}
+
+TEST(StreamWindowTree, StreamedNodesMakeTheTreeTheBuildMakes) {
+  for (bool noRoot : {true, false}) {
+    FakeDesktop desk;
+    const std::vector<WindowHandle> all = MakeNestedDesktop(desk);
+    const WindowHandle root = noRoot ? FakeDesktop::kDesktop : all.front();
+    WindowTree built;
+    BuildWindowTree(built, desk, root, noRoot, {Language::English, false});
+    Recorder recorder;
+    ASSERT_TRUE(StreamWindowTree(desk, root, noRoot, {Language::English, false}, recorder));
+    WindowTree streamed;
+    for (BuiltNode& node : recorder.nodes) AddBuiltNode(streamed, std::move(node));
+    EXPECT_EQ(TreeDump(streamed), TreeDump(built)) << noRoot;
+    EXPECT_EQ(streamed.Count(), noRoot ? all.size() : 6u);
+  }
+}
+
+TEST(StreamWindowTree, ACancelStopsBeforeTheNextWindowIsRead) {
+  for (size_t after : {size_t{1}, size_t{3}, size_t{7}}) {
+    FakeDesktop desk;
+    const std::vector<WindowHandle> all = MakeNestedDesktop(desk);
+    Recorder recorder;
+    recorder.cancelAfter = after;
+    EXPECT_FALSE(
+        StreamWindowTree(desk, FakeDesktop::kDesktop, true, kGerman, recorder, &recorder.cancel));
+    EXPECT_EQ(recorder.nodes.size(), after);
+    int reads = 0;
+    for (WindowHandle w : all) reads += desk.textReads(w);
+    EXPECT_EQ(reads, static_cast<int>(after));
+  }
 }
 
 TEST(BuildWindowTree, RootNodeTextFollowsTheLanguageAndMarksTheWindowIcon) {

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/window_data.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
+#include "portable/window_tree_worker.h"
 #include "support/fixture_process.h"
 #include "win/unicode.h"
 
@@ -238,6 +243,135 @@ TEST(HungThread, ABuildAsksAThreadThatDidNotAnswerNoMore) {
   ShowWindowPath(again, source, HandleValue(hungEdit), {Language::German, true});
   EXPECT_EQ(source.UnansweredSends(), 1u);
   EXPECT_EQ(source.SilentThreads().size(), 1u);
+}
+
+// The owner's side of a build on the worker thread, as a window shows it: a
+// window of this thread is woken for each batch and adds it to its tree,
+// while the thread waits for messages in between.
+class WorkerOwner {
+ public:
+  static constexpr UINT kNodesWaiting = WM_APP + 7;
+
+  WorkerOwner() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuilboTestWorkerOwner";
+    ::RegisterClassW(&wc);  // a second registration fails harmlessly
+    window_ = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                wc.hInstance, nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~WorkerOwner() { ::DestroyWindow(window_); }
+  HWND window() const { return window_; }
+
+  // Builds the desktop's tree on the worker and waits, serving messages, until
+  // the last batch has been added.
+  void Build(std::shared_ptr<WindowSource> source, const TreeBuildSettings& settings) {
+    settings_ = settings;
+    HWND window = window_;
+    worker_ = std::make_unique<WindowTreeWorker>(
+        std::move(source), DesktopWindowHandle(), true, settings,
+        [window] { ::PostMessageW(window, kNodesWaiting, 0, 0); });
+    const auto start = std::chrono::steady_clock::now();
+    while (!finished_ && std::chrono::steady_clock::now() - start < std::chrono::minutes(3)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      test::PumpMessages();
+    }
+    ASSERT_TRUE(finished_);
+  }
+
+  WindowTree tree;
+  int batches = 0;
+  std::chrono::steady_clock::duration longestBatch{};
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<WorkerOwner*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message != kNodesWaiting || !self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    const auto start = std::chrono::steady_clock::now();
+    WindowTreeWorker::Batch batch = self->worker_->Take();
+    ++self->batches;
+    for (BuiltNode& node : batch.nodes) AddBuiltNode(self->tree, std::move(node));
+    if (batch.finished) {
+      ApplyExpandState(self->tree, self->settings_.expandAll);
+      self->finished_ = true;
+    }
+    self->longestBatch = std::max(self->longestBatch, std::chrono::steady_clock::now() - start);
+    return 0;
+  }
+
+  HWND window_ = nullptr;
+  std::unique_ptr<WindowTreeWorker> worker_;
+  TreeBuildSettings settings_;
+  bool finished_ = false;
+};
+
+TEST_F(WindowHierarchy, TheWorkersTreeIsTheSynchronousTree) {
+  const TreeBuildSettings settings{Language::German, true};
+  WorkerOwner owner;
+  owner.Build(std::make_shared<Win32WindowSource>(), settings);
+
+  Win32WindowSource source;
+  WindowTree expected;
+  BuildWindowTree(expected, source, DesktopWindowHandle(), true, settings);
+  ASSERT_GT(expected.Count(), 250u);
+  const TreeTextColumns columns{true, {"Klassenname", "Text / Titel", "Handle"}};
+  EXPECT_EQ(TreeText(owner.tree, '\t', {}), TreeText(expected, '\t', {}));
+  EXPECT_EQ(TreeText(owner.tree, '\t', columns), TreeText(expected, '\t', columns));
+  EXPECT_EQ(owner.tree.VisibleRowCount(), expected.VisibleRowCount());
+  // The fixture's dialog button, nested three deep, is where it belongs.
+  const int ok = NodeOf(owner.tree, W("dialog_ok"));
+  ASSERT_NE(ok, kNoNode);
+  EXPECT_EQ(owner.tree.Node(owner.tree.Node(ok).Parent).Data.Handle, HandleValue(W("dialog")));
+}
+
+TEST(WindowTreeWorkerOnTheDesk, TheOwnersThreadAnswersWithin100MsWhileTenThousandWindowsAreRead) {
+  FixtureProcess fixture(L"--children 10000");
+  WorkerOwner owner;
+  std::atomic<bool> building{true};
+  std::atomic<int> probes{0}, missedTwice{0};
+  std::thread prober([&] {
+    // A probe that misses its 100 ms is sent once more at once: a thread busy
+    // with a batch misses both, one the loaded machine did not schedule in
+    // time answers the second.
+    auto answers = [&] {
+      DWORD_PTR ignored = 0;
+      return ::SendMessageTimeoutW(owner.window(), WM_NULL, 0, 0, SMTO_NORMAL, 100, &ignored) != 0;
+    };
+    while (building) {
+      if (!answers() && !answers()) ++missedTwice;
+      ++probes;
+      ::Sleep(20);
+    }
+  });
+  owner.Build(std::make_shared<Win32WindowSource>(), {Language::German, true});
+  building = false;
+  prober.join();
+
+  EXPECT_GT(owner.tree.Count(), 10000u);
+  EXPECT_GT(owner.batches, 1);  // the tree grew while it was read
+  EXPECT_LT(owner.longestBatch, std::chrono::milliseconds(100));
+  EXPECT_GT(probes, 10);
+  EXPECT_EQ(missedTwice, 0);
+}
+
+TEST(WindowTreeWorkerOnTheDesk, AHungThreadCostsOneTimeOutInTheWholeBuild) {
+  FixtureProcess fixture(L"--children 50");
+  HWND hung = fixture.Window("hung");
+  ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
+  ::Sleep(300);  // let the thread take the message and block
+
+  auto source = std::make_shared<Win32WindowSource>();
+  WorkerOwner owner;
+  owner.Build(source, {Language::German, true});
+  EXPECT_TRUE(source->SilentThreads().contains(::GetWindowThreadProcessId(hung, nullptr)));
+  EXPECT_EQ(source->UnansweredSends(), source->SilentThreads().size());
+  const int node = NodeOf(owner.tree, fixture.Window("hung_edit"));
+  ASSERT_NE(node, kNoNode);
+  EXPECT_EQ(owner.tree.Node(node).Data.Text, "");
+  EXPECT_EQ(owner.tree.Node(NodeOf(owner.tree, fixture.Window("main"))).Data.Text,
+            "Quilbo Fixture");
 }
 
 TEST_F(WindowHierarchy, WindowListRowsFollowTheFilter) {
