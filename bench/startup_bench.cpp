@@ -168,7 +168,7 @@ int Run() {
     // window has handled it, which is when it answers again.
     const double start = Now();
     DWORD_PTR ignoredResult = 0;
-    ::SendMessageTimeoutW(running.window(), WM_COMMAND, quilbo::ids::FensterControls1, 0,
+    ::SendMessageTimeoutW(running.window(), WM_COMMAND, quilbo::ids::WindowTreeCommand, 0,
                           SMTO_NORMAL, 300000, &ignoredResult);
     treeMs.push_back(Now() - start);
     treeSet.push_back(running.WorkingSetAfterSettling());
