@@ -45,7 +45,8 @@ start() {
   mkdir -p "$WINEPREFIX"
   # A persistent server keeps the prefix warm between test programs.
   # Its output must not hold the caller's pipes open (CTest waits for them).
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A server left running by an earlier run serves as well: -p then refuses.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$dir/booted" ]; then
     echo "wine-desk: preparing the Wine prefix (first start takes a while)"
     wine wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; exit 1; }
