@@ -105,27 +105,20 @@ uint32_t GetWindowProcessID(HWND hwnd) {
   return processId;
 }
 
-namespace {
-
-void RaiseWithoutWaiting(HWND hwnd) {
-  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
-}
-
-}  // namespace
-
 bool ForceForegroundWindow(HWND hwnd) {
-  // Restoring, raising and activating wait on the window's thread: a hung
-  // program is left alone after one bounded probe, and the restore and the
-  // raise are handed to its thread without waiting.
+  // Restoring, raising and activating wait on the window's thread, so a hung
+  // program is left alone after one bounded probe. They stay synchronous after
+  // it: handed over without waiting, they land after SetForegroundWindow has
+  // asked, and the window does not come to the front.
   if (!::IsWindow(hwnd) || !WindowAnswers(hwnd)) return false;
-  if (::IsIconic(hwnd)) ::ShowWindowAsync(hwnd, SW_RESTORE);
+  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
   if (::GetForegroundWindow() == hwnd) return true;
 
   if (NeedsForegroundWorkaround(CurrentOsVersion())) {
     DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
     DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
     if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
-      RaiseWithoutWaiting(hwnd);
+      ::BringWindowToTop(hwnd);
       ::SetForegroundWindow(hwnd);
       ::AttachThreadInput(targetThread, foregroundThread, FALSE);
       // Detaching may drop the foreground again (Wine does); the window has
@@ -135,14 +128,14 @@ bool ForceForegroundWindow(HWND hwnd) {
       DWORD oldTimeout = 0;
       ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
       ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
-      RaiseWithoutWaiting(hwnd);
+      ::BringWindowToTop(hwnd);
       ::SetForegroundWindow(hwnd);
       ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
                               SPIF_SENDCHANGE);
     }
   } else {
-    RaiseWithoutWaiting(hwnd);
+    ::BringWindowToTop(hwnd);
     ::SetForegroundWindow(hwnd);
   }
   return ::GetForegroundWindow() == hwnd;
