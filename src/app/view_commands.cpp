@@ -146,9 +146,8 @@ void TfrmQuilbo::ShowWindowListCommand() {
 void TfrmQuilbo::ShowWindowTreeCommand() {
   ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
-  ShowHourglass(true);
+  // The tree fills while the window keeps answering: no hourglass.
   views_->ShowWindowTree();
-  ShowHourglass(false);
 }
 
 }  // namespace quilbo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <string>
@@ -19,6 +21,8 @@ namespace quilbo {
 namespace {
 
 constexpr UINT_PTR kPageSubclassId = 0x51C7;
+// Posted to the tree's page by the build's worker thread: nodes wait.
+constexpr UINT kTreeNodesWaiting = WM_APP + 0x118;
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
 
@@ -114,7 +118,8 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   SetCheckTexts();
 
   for (int page = 0; page < 3; ++page) {
-    ::SetWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId, 0);
+    ::SetWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId,
+                        reinterpret_cast<DWORD_PTR>(this));
     RECT client{};
     ::GetClientRect(main_.Page(page), &client);
     ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
@@ -124,6 +129,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 }
 
 WindowViews::~WindowViews() {
+  CancelTreeBuild();
   for (int page = 0; page < 3; ++page)
     if (main_.Page(page))
       ::RemoveWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId);
@@ -132,7 +138,11 @@ WindowViews::~WindowViews() {
 // The pages are plain containers: each view fills its page whenever the main
 // window sizes it.
 LRESULT CALLBACK WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                               LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+                                               LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data) {
+  if (message == kTreeNodesWaiting) {
+    reinterpret_cast<WindowViews*>(data)->TakeBuiltNodes();
+    return 0;
+  }
   if (message == WM_SIZE) {
     if (HWND view = ::GetWindow(hwnd, GW_CHILD))
       ::MoveWindow(view, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
@@ -275,6 +285,8 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
 
 void WindowViews::ShowListPage(int page) {
   if (page < 0 || page > 2) return;
+  // Another view: the tree being read is not shown any more.
+  if (page != 0) CancelTreeBuild();
   if (page != activePage_ || !(::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE)) {
     ::ShowWindow(main_.Page(page), SW_SHOW);
     for (int other = 0; other < 3; ++other)
@@ -375,17 +387,61 @@ std::array<std::wstring, 3> WindowViews::TreeColumnCaptions() const {
 }
 
 void WindowViews::ShowWindowTree() {
+  CancelTreeBuild();
   main_.State().SetViewMode(TViewMode::vmWindowTree);
   ShowListPage(0);
-  Win32WindowSource source;
+  nodes_.Clear();
+  tree_.SetTopLevelBold(false);
+  tree_.Reset(true);
   TreeBuildSettings settings;
   settings.language = CurrentLanguage();
   settings.expandAll = Checked(expandAllCheck_);
-  BuildWindowTree(nodes_, source, DesktopWindowHandle(), true, settings);
-  AfterTreeFill(settings.expandAll);
+  buildExpandsAll_ = settings.expandAll;
+  // The page outlives the build (the views cancel it before they go), and a
+  // message posted after a cancel finds no build or a newer one.
+  HWND page = main_.Page(0);
+  treeBuild_ = std::make_unique<WindowTreeWorker>(
+      std::make_shared<Win32WindowSource>(), DesktopWindowHandle(), true, settings,
+      [page] { ::PostMessageW(page, kTreeNodesWaiting, 0, 0); });
+}
+
+void WindowViews::TakeBuiltNodes() {
+  if (!treeBuild_) return;
+  WindowTreeWorker::Batch batch = treeBuild_->Take();
+  for (BuiltNode& node : batch.nodes) {
+    const int index = AddBuiltNode(nodes_, std::move(node));
+    if (buildExpandsAll_) nodes_.SetExpanded(index, true);
+  }
+  if (batch.finished) {
+    treeBuild_.reset();
+    // The user may have focused a node meanwhile: it keeps the focus.
+    tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
+  }
+  if (!batch.nodes.empty() || batch.finished) tree_.Reset(false);
+}
+
+void WindowViews::CancelTreeBuild() {
+  if (treeBuild_) treeBuild_->Cancel();
+  treeBuild_.reset();
+}
+
+void WindowViews::FinishTreeBuild() {
+  if (!treeBuild_) return;
+  main_.ShowHourglass(true);
+  // The worker may be asking one of our own windows for its text: answer it
+  // while waiting, or each such question would cost a time-out.
+  // A message answered here may cancel the build.
+  while (treeBuild_ && !treeBuild_->WaitEnded(std::chrono::milliseconds(20))) {
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  TakeBuiltNodes();
+  main_.ShowHourglass(false);
 }
 
 void WindowViews::ShowPath(HWND window) {
+  // A pick mode never waits for a build: the path replaces it.
+  CancelTreeBuild();
   Win32WindowSource source;
   TreeBuildSettings settings;
   settings.language = CurrentLanguage();
@@ -441,6 +497,7 @@ void WindowViews::SetTreeInColumns(bool inColumns) {
 
 void WindowViews::SortTree(int column) {
   if (column < 0 || column > 2) return;
+  FinishTreeBuild();
   const bool descending = treeSortDescending_;
   auto key = [column](const TTreeData& data) {
     if (column == 0) return data.ClassName;
@@ -484,6 +541,7 @@ void WindowViews::Refresh(TViewMode mode) {
 }
 
 void WindowViews::ClearTree() {
+  CancelTreeBuild();
   nodes_.Clear();
   tree_.Reset(true);
 }

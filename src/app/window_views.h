@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/main_state.h"
 #include "portable/window_tree.h"
+#include "portable/window_tree_worker.h"
 #include "win/glyph_bitmaps.h"
 #include "win/language_switch.h"
 #include "win/tree_list.h"
@@ -57,8 +59,15 @@ class WindowViews : public win::LanguageAware {
   // The program starts with both status-bar check boxes hidden.
   void HideStatusChecks();
   // F6: mode vmWindowTree, page 0, the tree of every window and control,
-  // expanded when "alles ausklappen" is checked.
+  // expanded when "alles ausklappen" is checked. The tree is read on a worker
+  // thread and shows its nodes as they arrive, top-level windows first; a
+  // build still running is cancelled, as it is by any other view.
   void ShowWindowTree();
+  // A tree build is running.
+  bool TreeBuilding() const { return treeBuild_ != nullptr; }
+  // Waits, with the hourglass, until a running build has ended and its nodes
+  // are in the tree; returns at once without one.
+  void FinishTreeBuild();
   // The chain or subtree of `window` (ShowWindowPath), its node bold, focused
   // and in view. The mode and the page stay as they are.
   void ShowPath(HWND window);
@@ -134,9 +143,13 @@ class WindowViews : public win::LanguageAware {
   // The tree header's captions: class name, text / title, handle.
   std::array<std::wstring, 3> TreeColumnCaptions() const;
 
-  // The views' controls and data, for the list commands and for tests.
+  // The views' controls and data, for the list commands and for tests. What
+  // reads the tree sees a finished build: Tree() waits for a running one.
   win::TreeList& TreeControl() { return tree_; }
-  WindowTree& Tree() { return nodes_; }
+  WindowTree& Tree() {
+    FinishTreeBuild();
+    return nodes_;
+  }
   HWND GeneralList() const { return generalList_; }
   HWND WindowList() const { return windowList_; }
   HIMAGELIST TreeImages() const { return treeImages_.get(); }
@@ -154,6 +167,9 @@ class WindowViews : public win::LanguageAware {
   void ChooseWindow(HWND window);
   void SortTree(int column);
   void AfterTreeFill(bool expandAll);
+  void CancelTreeBuild();
+  // Adds the nodes the worker has made; ends the build after its last.
+  void TakeBuiltNodes();
   void UseRootIcon();
   void OnTreeFocusChanged(int node);
   void OnWindowListClick(bool doubleClick);
@@ -168,6 +184,8 @@ class WindowViews : public win::LanguageAware {
   // The status bar's check boxes: which windows the list shows, whether the tree opens fully.
   HWND invisibleCheck_ = nullptr;
   HWND expandAllCheck_ = nullptr;
+  std::unique_ptr<WindowTreeWorker> treeBuild_;
+  bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;
   int activePage_ = 2;
