@@ -301,7 +301,8 @@ TEST_F(MainWindowTools, AltIShowsTheIconBarOfTheChosenWindowBesideTheTree) {
   // A new choice refreshes it.
   window_.SelectWindow(classOnly.hwnd());
   EXPECT_EQ(iconBar->SlotPicture(0).handle, blue.get());
-  EXPECT_FALSE(iconBar->SlotVisible(1));
+  // The system makes a small class icon of the big one; nothing of the last window stays.
+  EXPECT_NE(iconBar->SlotPicture(1).handle, green.get());
 
   // The splitter widens and narrows it within its limits.
   auto drag = [&](int toX) {
