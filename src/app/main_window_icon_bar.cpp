@@ -64,8 +64,7 @@ void TfrmQuilbo::OnIconSplitterMove(int left) {
   ::GetClientRect(hwnd(), &client);
   const int pixels = client.right - left - Scale(kSplitterWidth);
   const int width = ::MulDiv(pixels, 96, static_cast<int>(dpi_));
-  iconBarWidth_ =
-      std::clamp(width, tools::IconBar::kMinimumWidth, tools::IconBar::kMaximumWidth);
+  iconBarWidth_ = std::clamp(width, tools::IconBar::kMinimumWidth, tools::IconBar::kMaximumWidth);
   OnSize();
 }
 

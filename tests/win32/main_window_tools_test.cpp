@@ -87,8 +87,9 @@ class MainWindowTools : public test::SharedFixtureTest<MainWindowTools> {
     ASSERT_TRUE(window_.Create());
     // At the screen's right edge, clear of the fixture's windows.
     const RECT r = ScreenRect(window_.hwnd());
-    ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, ::GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left),
-                   0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::SetWindowPos(window_.hwnd(), HWND_TOPMOST,
+                   ::GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left), 0, 0, 0,
+                   SWP_NOSIZE | SWP_SHOWWINDOW);
     test::PumpMessagesFor(300);
   }
   // Messages as the program's loop handles them: keys go to the accelerators first.
@@ -127,7 +128,8 @@ void CALLBACK LookAgainAndClose(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   g_visit.positionShown = StatusText(g_visit.statusBar);
   if (HWND picker = ::FindWindowW(L"TfrmColorPicker", nullptr))
-    ::PostMessageW(::GetDlgItem(picker, tools::TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN, 0);
+    ::PostMessageW(::GetDlgItem(picker, tools::TfrmColorPicker::edHtmlColor), WM_KEYDOWN, VK_RETURN,
+                   0);
 }
 
 void CALLBACK LookAtPicker(HWND, UINT, UINT_PTR id, DWORD) {
@@ -225,7 +227,8 @@ TEST_F(MainWindowTools, AfterADragTheScreenshotButtonShowsTheWindowsPixelsAndIts
   // The arrow's menu: the clipboard entry is its default and copies without the viewer.
   HMENU menu = window_.ScreenshotMenu();
   ASSERT_EQ(::GetMenuItemCount(menu), 2);
-  EXPECT_EQ(::GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(ids::ScreenshotToClipboardCommand));
+  EXPECT_EQ(::GetMenuDefaultItem(menu, FALSE, 0),
+            static_cast<UINT>(ids::ScreenshotToClipboardCommand));
   EmptyClipboard();
   ::SetTimer(nullptr, 0, 500, &ChooseFirstEntry);
   MouseTo(POINT{button.right - 4, (button.top + button.bottom) / 2});
