@@ -80,6 +80,8 @@ void Fill(HMENU menu, MenuId id, const char* popup, int depth) {
     }
     info.dwTypeData = caption.data();
     ::InsertMenuItemW(menu, ::GetMenuItemCount(menu), TRUE, &info);
+    if (child.command && (child.flags & kDefaultEntry))
+      ::SetMenuDefaultItem(menu, child.command->id, FALSE);
     if (child.flags & kSeparatorAfter) AddSeparator(menu);
   }
 }

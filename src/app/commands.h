@@ -17,7 +17,7 @@ namespace quilbo {
 class TfrmQuilbo;
 
 // The menus a command can sit in.
-enum class MenuId { None, Main, Tree, WindowList };
+enum class MenuId { None, Main, Tree, WindowList, Screenshot };
 // The tool bars a command can sit on.
 enum class BarId { None, Standard, Lists, Pick };
 
@@ -27,6 +27,7 @@ enum MenuFlags : unsigned {
   kRadio = 2,      // a radio item (drawn with a bullet)
   kSeparatorBefore = 4,
   kSeparatorAfter = 8,
+  kDefaultEntry = 16,  // drawn bold, the entry a double click would choose
 };
 
 // Where an entry sits: its menu, the key of the submenu it opens in (nullptr:
@@ -47,6 +48,8 @@ struct ButtonPlace {
   const char* captionKey = nullptr;  // nullptr: glyph only
   const char* hintKey = nullptr;
   bool hasImage = true;
+  // A drop-down button's menu (its arrow opens it); None: no arrow menu.
+  MenuId dropDown = MenuId::None;
 };
 
 struct KeyBinding {

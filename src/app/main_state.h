@@ -34,6 +34,9 @@ enum class ViewOption {
   SmallToolbarIcons,
   InfoInCaption,
   TreeInColumns,
+  // The icon bar beside the tree ("Fenster Icons Bar"); the bar shows with
+  // the next chosen window while this is on.
+  IconBar,
 };
 
 class MainWindowState {

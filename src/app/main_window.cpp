@@ -19,8 +19,10 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
+#include "tools/icon_bar.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
+#include "win/splitter.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -199,6 +201,7 @@ void TfrmQuilbo::OnCreate() {
   views_->onContextMenu = [this](int page, int) { ShowContextMenu(page); };
   treeMenu_.reset(BuildMenu(MenuId::Tree));
   windowListMenu_.reset(BuildMenu(MenuId::WindowList));
+  screenshotMenu_.reset(BuildMenu(MenuId::Screenshot));
   state_.onChange = [this](MainWindowState::Change change) { OnStateChange(change); };
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
@@ -255,6 +258,7 @@ HMENU TfrmQuilbo::MenuWindow(MenuId menu) const {
     case MenuId::Main: return menu_;
     case MenuId::Tree: return treeMenu_.get();
     case MenuId::WindowList: return windowListMenu_.get();
+    case MenuId::Screenshot: return screenshotMenu_.get();
     default: return nullptr;
   }
 }
@@ -400,7 +404,8 @@ void TfrmQuilbo::OnSize() {
     ::SendMessageW(statusBar_, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&expandAllPart));
     if (views_) views_->PlaceStatusChecks(invisiblePart, expandAllPart);
   }
-  for (HWND page : pages_) ::MoveWindow(page, 0, top, client.right, bottom - top, TRUE);
+  const int right = PlaceIconBar(client.right, top, bottom);
+  for (HWND page : pages_) ::MoveWindow(page, 0, top, right, bottom - top, TRUE);
 }
 
 void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
@@ -408,7 +413,7 @@ void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
 void TfrmQuilbo::ApplyLanguageTexts() {
   // The views re-label their own columns (IDS_174-176) as LanguageAware windows.
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
-  for (MenuId menu : {MenuId::Main, MenuId::Tree, MenuId::WindowList})
+  for (MenuId menu : {MenuId::Main, MenuId::Tree, MenuId::WindowList, MenuId::Screenshot})
     if (HMENU built = MenuWindow(menu)) ApplyMenuTexts(built);
   ::DrawMenuBar(hwnd());
   RelabelButtons(toolbarLists_, BarId::Lists);
@@ -456,6 +461,7 @@ void TfrmQuilbo::ApplyOption(ViewOption option) {
       break;
     case ViewOption::TreeInColumns: views_->SetTreeInColumns(on); break;
     case ViewOption::InfoInCaption: break;  // read when a drag starts
+    case ViewOption::IconBar: ShowIconBar(on); break;
   }
 }
 
@@ -496,6 +502,7 @@ void TfrmQuilbo::ShowContextMenu(int page) {
 LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
   LRESULT viewResult = 0;
   if (views_ && views_->OnNotify(header, &viewResult)) return viewResult;
+  if (header->code == TBN_DROPDOWN) return OnDropDown(*reinterpret_cast<NMTOOLBARW*>(header));
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     const Command* command = CommandRow(static_cast<unsigned>(header->idFrom));
@@ -508,6 +515,19 @@ LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
     return 0;
   }
   return 0;
+}
+
+LRESULT TfrmQuilbo::OnDropDown(const NMTOOLBARW& button) {
+  const Command* command = CommandRow(static_cast<unsigned>(button.iItem));
+  HMENU menu = command ? MenuWindow(command->button.dropDown) : nullptr;
+  if (!menu) return TBDDRET_NODEFAULT;
+  UpdateCommandStates();
+  // The menu opens under the button; its entries come back as WM_COMMAND.
+  RECT place = button.rcButton;
+  ::MapWindowPoints(button.hdr.hwndFrom, nullptr, reinterpret_cast<POINT*>(&place), 2);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, place.left, place.bottom, 0,
+                   hwnd(), nullptr);
+  return TBDDRET_DEFAULT;
 }
 
 LRESULT TfrmQuilbo::OnCopyData(const COPYDATASTRUCT* data) {

@@ -12,6 +12,7 @@
 
 #include "app/main_state.h"
 #include "portable/list_export.h"
+#include "tools/screenshot.h"
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
@@ -22,6 +23,12 @@ namespace quilbo {
 
 class TfrmOI;
 class WindowViews;
+namespace tools {
+class IconBar;
+}
+namespace win {
+class Splitter;
+}
 
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 
@@ -84,6 +91,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HWND Page(int index) const { return pages_[index]; }
   HMENU TreeMenu() const { return treeMenu_.get(); }
   HMENU WindowListMenu() const { return windowListMenu_.get(); }
+  // The screenshot button's drop-down menu.
+  HMENU ScreenshotMenu() const { return screenshotMenu_.get(); }
+  // The icon bar and its splitter; null until the bar is first shown.
+  tools::IconBar* IconBarWindow() const { return iconBar_.get(); }
+  HWND IconBarSplitter() const;
   // The page the views show (2, the window list, before they exist).
   int ActivePage() const;
 
@@ -106,10 +118,19 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void TerminateSelectedProcess();
   // Ctrl+G: the script that finds the current window, shown in the viewer and run.
   void acCodeGeneratorExecute();
+  // Tools (tool_commands.cpp): the colour picker, modal, with the pick timer
+  // stopped while it is open.
+  void ColorPicker1Click();
+  // The icon bar (main_window_icon_bar.cpp): with its option on, shows the
+  // bar with the icons of the current window.
+  void UpdateIconBar();
 
   // The content viewer's openers (main_window_viewer.cpp): the system
   // information, modal; a text in the editor page, modeless.
   void SystemInformationSpy1Click();
+  // A picture of the list's selected row's window or of the current window,
+  // to the clipboard or modally on the viewer's image page.
+  void tbtnScreenShotClick(tools::ScreenshotDestination destination);
   void ViewTextInViewer(const std::wstring& caption, const std::wstring& text);
   // "Control Text auslesen": reads the tree's focused control with the
   // command's reader and opens the viewer on it, modal; an error ends the
@@ -160,6 +181,15 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void OnDpiChanged(UINT dpi, const RECT* suggested);
   void OnStateChange(MainWindowState::Change change);
   void OnTimer();
+  LRESULT OnDropDown(const NMTOOLBARW& button);
+
+  // The icon bar (main_window_icon_bar.cpp).
+  void ShowIconBar(bool shown);
+  void RevealIconBar();
+  // Places the bar and its splitter at the right of the client area between
+  // `top` and `bottom`; returns where the pages end.
+  int PlaceIconBar(int right, int top, int bottom);
+  void OnIconSplitterMove(int left);
 
   // Pick modes (main_window_pick.cpp).
   void OnStartPick();
@@ -197,6 +227,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away
   win::UniqueMenu treeMenu_;
   win::UniqueMenu windowListMenu_;
+  win::UniqueMenu screenshotMenu_;
   bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
   win::UniqueAccelerators accelerators_;
   HWND rebar_ = nullptr;
@@ -229,6 +260,12 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueCursor finderCursor_;
   // The frame shown around the window under the finder, a window of our own.
   HWND pickFrame_ = nullptr;
+
+  // The icon bar at the right of the pages, its splitter and its width at 96 DPI.
+  std::unique_ptr<tools::IconBar> iconBar_;
+  std::unique_ptr<win::Splitter> iconSplitter_;
+  bool iconBarShown_ = false;
+  int iconBarWidth_ = 0;
 
   // The find dialog keeps pointing at its request and text while it is open.
   static const UINT kFindMessage;

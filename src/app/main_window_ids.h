@@ -55,6 +55,8 @@ enum CommandId : unsigned {
   SystemInformationCommand,
   ScreenshotCommand,
   FindWindowCommand,
+  ScreenshotToClipboardCommand,
+  ScreenshotViewCommand,
   // Actions
   CloseWindowCommand = 1120,
   TerminateProcessCommand,

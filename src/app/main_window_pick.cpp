@@ -74,6 +74,7 @@ void TfrmQuilbo::SelectWindow(HWND handle) {
   // tells the inspector and the commands.
   if (views_) views_->ShowPath(handle);
   state_.SetCurrentHandle(handle);
+  UpdateIconBar();
 }
 
 void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
@@ -103,8 +104,10 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
   } else {
     ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
     timerRunning_ = true;
-    if (button != UnderMouseCommand)
+    if (button != UnderMouseCommand) {
+      RevealIconBar();
       ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
   }
   SetRedraw(true);
   OnSize();
@@ -139,6 +142,7 @@ void TfrmQuilbo::OnStartPick() {
 
 void TfrmQuilbo::OnDragMove() {
   if (state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
+  RevealIconBar();
   // A move that arrives while this one is still at work is dropped.
   if (inDragMove_) return;
   inDragMove_ = true;

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
+#include "portable/texts/texts.h"
 #include "readers/control_text_opener.h"
 #include "viewer/content_viewer.h"
 #include "win/unicode.h"
@@ -23,6 +24,26 @@ void TfrmQuilbo::SystemInformationSpy1Click() {
   viewer::TfrmInfo2& shown = Viewer(*this);
   shown.SetCaption(shown.PageCaption(viewer::ViewerPage::SystemInfo));
   shown.Open(viewer::ViewerPage::SystemInfo, true);
+}
+
+void TfrmQuilbo::tbtnScreenShotClick(tools::ScreenshotDestination destination) {
+  tools::ScreenshotChoice choice;
+  choice.currentHandle = state_.CurrentHandle();
+  if (views_) {
+    choice.listPageShown = views_->ActivePage() == 1;
+    const int row = views_->SelectedGeneralRow();
+    const auto& rows = views_->GeneralRows().rows;
+    choice.rowSelected = row >= 0 && static_cast<size_t>(row) < rows.size();
+    // The handle stands in the third column.
+    if (choice.rowSelected && rows[row].cells.size() > 2) choice.rowHandleText = rows[row].cells[2];
+  }
+  const std::optional<HWND> target = tools::ScreenshotTarget(choice);
+  if (!target) {
+    Say(win::Widen(texts::kMainWindow.Text("ScreenshotNoHandle")));
+    return;
+  }
+  Viewer(*this);
+  tools::TakeScreenshot(hwnd(), *target, destination);
 }
 
 void TfrmQuilbo::ViewTextInViewer(const std::wstring& caption, const std::wstring& text) {

@@ -1,5 +1,5 @@
-// The tools: code generator, colour picker, system information, screenshot
-// and the window search.
+// The tools: code generator, colour picker, system information, screenshot,
+// the icon bar and the window search.
 #include <windows.h>
 
 #include "app/commands.h"
@@ -7,6 +7,7 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "script/code_generator.h"
+#include "tools/colour_picker.h"
 
 namespace quilbo {
 
@@ -22,9 +23,18 @@ bool DragChoseWindow(const TfrmQuilbo& main) {
   return main.State().ViewMode() == TViewMode::vmPickWindow && !main.State().Dragging() &&
          WindowChosen(main);
 }
+bool IconBarOn(const TfrmQuilbo& main) { return main.State().Option(ViewOption::IconBar); }
 
 void GenerateCode(TfrmQuilbo& main, unsigned) { main.acCodeGeneratorExecute(); }
 void ShowSystemInformation(TfrmQuilbo& main, unsigned) { main.SystemInformationSpy1Click(); }
+void PickColour(TfrmQuilbo& main, unsigned) { main.ColorPicker1Click(); }
+// Only the drop-down's clipboard entry copies; the button face and the other entry show.
+void TakeScreenshot(TfrmQuilbo& main, unsigned id) {
+  main.tbtnScreenShotClick(id == ScreenshotToClipboardCommand
+                               ? tools::ScreenshotDestination::Clipboard
+                               : tools::ScreenshotDestination::Viewer);
+}
+void ToggleIconBar(TfrmQuilbo& main, unsigned) { main.ToggleOption(ViewOption::IconBar); }
 
 constexpr MenuId M = MenuId::Main;
 
@@ -37,15 +47,35 @@ constexpr Command kCommands[] = {
      .key = {FCONTROL, 'G'},
      .enabled = WindowChosen,
      .handler = GenerateCode},
-    {.id = ColorPickerCommand, .textKey = "ColorPicker1", .menu = {M, "ools1", 20}},
+    {.id = ColorPickerCommand,
+     .textKey = "ColorPicker1",
+     .menu = {M, "ools1", 20},
+     .handler = PickColour},
     {.id = SystemInformationCommand,
      .textKey = "SystemInformationSpy1",
      .menu = {M, "ools1", 30},
      .handler = ShowSystemInformation},
     {.id = ScreenshotCommand,
-     .button = {BarId::Standard, 50, Glyph::Screenshot, BTNS_DROPDOWN, nullptr,
-                "tbScreenShot.Hint"},
-     .enabled = DragChoseWindow},
+     .button = {BarId::Standard, 50, Glyph::Screenshot, BTNS_DROPDOWN, nullptr, "tbScreenShot.Hint",
+                true, MenuId::Screenshot},
+     .enabled = DragChoseWindow,
+     .handler = TakeScreenshot},
+    {.id = ScreenshotToClipboardCommand,
+     .textKey = "ScreenshotinZwischenablagekopieren1",
+     .menu = {MenuId::Screenshot, nullptr, 10, kDefaultEntry},
+     .enabled = DragChoseWindow,
+     .handler = TakeScreenshot},
+    {.id = ScreenshotViewCommand,
+     .textKey = "ScreenshotBetrachten1",
+     .menu = {MenuId::Screenshot, nullptr, 20},
+     .enabled = DragChoseWindow,
+     .handler = TakeScreenshot},
+    {.id = IconBarCommand,
+     .textKey = "mnuWinIconsBar",
+     .menu = {M, "Ansicht1", 50, kCheckMark},
+     .key = {FALT, 'I'},
+     .checked = IconBarOn,
+     .handler = ToggleIconBar},
     {.id = FindWindowCommand, .textKey = "Fenstersuchen1", .menu = {M, "Suchen1", 20}},
 };
 
@@ -60,6 +90,14 @@ void TfrmQuilbo::acCodeGeneratorExecute() {
   request.treeNodeCount = views_ ? views_->Tree().Count() : 0;
   request.regenerate = [this] { acCodeGeneratorExecute(); };
   script::acCodeGeneratorExecute(request);
+}
+
+void TfrmQuilbo::ColorPicker1Click() {
+  // The picker hides this window; nothing may pick behind its back meanwhile.
+  ::KillTimer(hwnd(), kPickTimer);
+  tools::ShowColorPicker(hwnd());
+  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  timerRunning_ = true;
 }
 
 }  // namespace quilbo

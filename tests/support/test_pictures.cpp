@@ -109,6 +109,39 @@ std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height) {
   return pixels;
 }
 
+std::optional<Decoded> ImportScreenArea(const RECT& area) {
+  const std::wstring file = TempFile(L"import.png");
+  const std::string crop = std::to_string(area.right - area.left) + "x" +
+                           std::to_string(area.bottom - area.top) + "+" +
+                           std::to_string(area.left) + "+" + std::to_string(area.top);
+  if (!RunUnixCommand("import -window root -crop " + crop + " +repage '" + UnixPath(file) + "'"))
+    return std::nullopt;
+  return DecodeWithImageMagick(file);
+}
+
+long DifferingPixels(const std::vector<COLORREF>& pixels, int width, int height,
+                     const Decoded& picture) {
+  if (width != picture.width || height != picture.height ||
+      pixels.size() != static_cast<size_t>(width) * height)
+    return -1;
+  long differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (Opaque(pixels[static_cast<size_t>(y) * width + x]) != (picture.At(x, y) | 0xFF))
+        ++differing;
+  return differing;
+}
+
+std::vector<COLORREF> ClipboardPixels(int& width, int& height) {
+  width = height = 0;
+  if (!::OpenClipboard(nullptr)) return {};
+  const HBITMAP shared = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+  std::vector<COLORREF> pixels;
+  if (shared) pixels = BitmapPixels(shared, width, height);
+  ::CloseClipboard();
+  return pixels;
+}
+
 }  // namespace quilbo::test
 
 namespace quilbo::test {
@@ -176,5 +209,27 @@ POINT PaintedWindow::StripeCentre(size_t index) const {
   ::ClientToScreen(hwnd_, &centre);
   return centre;
 }
+
+}  // namespace quilbo::test
+
+namespace quilbo::test {
+
+IconWindow::IconWindow(const wchar_t* className, HICON classBig, HICON classSmall, HICON big,
+                       HICON small) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hIcon = classBig;
+  wc.hIconSm = classSmall;
+  wc.lpszClassName = className;
+  ::RegisterClassExW(&wc);
+  hwnd_ = ::CreateWindowExW(0, className, L"Icons", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                            nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (big) ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (small) ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+IconWindow::~IconWindow() { ::DestroyWindow(hwnd_); }
 
 }  // namespace quilbo::test

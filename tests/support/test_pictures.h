@@ -34,15 +34,40 @@ struct Decoded {
 };
 std::optional<Decoded> DecodeWithImageMagick(const std::wstring& file);
 
+// The screen rectangle as the X server shows it (ImageMagick's import of the
+// root window): the independent judge of the program's own captures.
+std::optional<Decoded> ImportScreenArea(const RECT& area);
+
+// How many of the pixels (top-down, `width` by `height`) differ from the
+// picture; -1 when the sizes differ.
+long DifferingPixels(const std::vector<COLORREF>& pixels, int width, int height,
+                     const Decoded& picture);
+
 // 0xRRGGBBAA of an opaque colour.
 uint32_t Opaque(COLORREF colour);
 
 // The bitmap's pixels as COLORREFs, top-down.
 std::vector<COLORREF> BitmapPixels(HBITMAP bitmap, int& width, int& height);
+// The pixels of the clipboard's bitmap, top-down; empty when it holds none.
+std::vector<COLORREF> ClipboardPixels(int& width, int& height);
 
 }  // namespace quilbo::test
 
 namespace quilbo::test {
+
+// A top-level window of a class of its own with the class icons and window
+// icons asked for (null: none); the class is registered on first use.
+class IconWindow {
+ public:
+  IconWindow(const wchar_t* className, HICON classBig, HICON classSmall, HICON big, HICON small);
+  ~IconWindow();
+  IconWindow(const IconWindow&) = delete;
+  IconWindow& operator=(const IconWindow&) = delete;
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+};
 
 // A window of this process painted in vertical stripes of the given colours
 // (equal widths), at a fixed place; with `caption` a top-level window with

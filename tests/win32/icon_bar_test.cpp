@@ -21,30 +21,6 @@ win::UniqueIcon Solid(int size, COLORREF colour) {
   return test::MakeIcon(size, [colour](int, int) { return std::optional<COLORREF>(colour); });
 }
 
-// A window of a class of its own with the class icons and window icons asked for.
-class IconWindow {
- public:
-  IconWindow(const wchar_t* className, HICON classBig, HICON classSmall, HICON big, HICON small) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hIcon = classBig;
-    wc.hIconSm = classSmall;
-    wc.lpszClassName = className;
-    ::RegisterClassExW(&wc);
-    hwnd_ = ::CreateWindowExW(0, className, L"Icons", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (big) ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (small) ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  }
-  ~IconWindow() { ::DestroyWindow(hwnd_); }
-  HWND hwnd() const { return hwnd_; }
-
- private:
-  HWND hwnd_;
-};
-
 class IconBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +55,7 @@ TEST_F(IconBarTest, FirstIconFoundGoesFirstAndTheLastFoundAfterItSecond) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.className).size());
-    IconWindow window(c.className, c.classBig, c.classSmall, c.big, c.small);
+    test::IconWindow window(c.className, c.classBig, c.classSmall, c.big, c.small);
     bar_.ShowWindowIcons(window.hwnd());
     EXPECT_EQ(bar_.SlotPicture(0).kind, PictureKind::Icon);
     EXPECT_EQ(Slot(0), c.first);
@@ -87,7 +63,7 @@ TEST_F(IconBarTest, FirstIconFoundGoesFirstAndTheLastFoundAfterItSecond) {
     EXPECT_EQ(bar_.SlotVisible(1), c.second != nullptr);
   }
   // A window with only a class icon shows it first.
-  IconWindow classOnly(L"IconBarClassOnly", blue_.get(), nullptr, nullptr, nullptr);
+  test::IconWindow classOnly(L"IconBarClassOnly", blue_.get(), nullptr, nullptr, nullptr);
   bar_.ShowWindowIcons(classOnly.hwnd());
   EXPECT_EQ(Slot(0), blue_.get());
 }
@@ -131,12 +107,8 @@ TEST_F(IconBarTest, CopyPutsTheIconOnWhiteAsLargeAsItsSlot) {
   bar_.ShowIconInNextSlot(yellow_.get());
   bar_.ShowIconInNextSlot(red_.get());
   ASSERT_TRUE(bar_.CopySlot(1));
-  ASSERT_TRUE(::OpenClipboard(nullptr));
-  const HBITMAP shared = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
   int width = 0, height = 0;
-  const std::vector<COLORREF> pixels =
-      shared ? test::BitmapPixels(shared, width, height) : std::vector<COLORREF>{};
-  ::CloseClipboard();
+  const std::vector<COLORREF> pixels = test::ClipboardPixels(width, height);
   ASSERT_EQ(width, 52);
   ASSERT_EQ(height, 52);
   EXPECT_EQ(pixels[0], RGB(255, 0, 0));
@@ -213,7 +185,7 @@ TEST_F(IconBarTest, HungWindowCostsOneTimeOut) {
   std::atomic<HWND> hung{nullptr};
   std::atomic<bool> release{false};
   std::thread owner([&] {
-    IconWindow window(L"IconBarHung", nullptr, nullptr, nullptr, nullptr);
+    test::IconWindow window(L"IconBarHung", nullptr, nullptr, nullptr, nullptr);
     hung = window.hwnd();
     while (!release) ::Sleep(20);  // never answers a message
   });

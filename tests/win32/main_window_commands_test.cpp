@@ -31,6 +31,8 @@ HMENU MenuOf(TfrmQuilbo& window, MenuId menu) {
       return window.TreeMenu();
     case MenuId::WindowList:
       return window.WindowListMenu();
+    case MenuId::Screenshot:
+      return window.ScreenshotMenu();
     default:
       return nullptr;
   }

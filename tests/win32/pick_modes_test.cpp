@@ -83,11 +83,8 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
   EXPECT_EQ(window_.State().ViewMode(), TViewMode::vmPickWindow);
   EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::PickWindowCommand, 0));
-  // The end of a drag is when a screenshot may be taken; without its work
-  // the button stays disabled rather than doing nothing.
-  EXPECT_TRUE(CommandRow(ids::ScreenshotCommand)->enabled(window_));
-  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0) != 0,
-            CommandRow(ids::ScreenshotCommand)->handler != nullptr);
+  // The end of a drag is when a screenshot may be taken.
+  EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0));
 }
 
 TEST_F(PickModes, ADragShowsTheMousePositionOnlyWhenAskedTo) {

@@ -10,9 +10,7 @@
 #include "portable/language.h"
 #include "support/fixture_process.h"
 #include "support/test_pictures.h"
-#include "support/unix_tools.h"
 #include "viewer/content_viewer.h"
-#include "viewer/image_files.h"
 #include "win/unicode.h"
 
 namespace quilbo::tools {
@@ -50,26 +48,6 @@ TEST(ScreenshotTarget, ListRowOrChosenWindow) {
   }
 }
 
-// The number of pixels in which our capture differs from import's picture of
-// the same screen rectangle; -1 when a step failed.
-long DifferingPixels(HBITMAP captured, RECT area) {
-  const std::wstring ours = test::TempFile(L"ours.png");
-  const std::wstring theirs = test::TempFile(L"theirs.png");
-  if (!viewer::SaveBitmapToFile(captured, ours, viewer::ImageFileType::Png)) return -1;
-  const std::string crop = std::to_string(area.right - area.left) + "x" +
-                           std::to_string(area.bottom - area.top) + "+" +
-                           std::to_string(area.left) + "+" + std::to_string(area.top);
-  if (!test::RunUnixCommand("import -window root -crop " + crop + " +repage '" +
-                            test::UnixPath(theirs) + "'"))
-    return -1;
-  // compare exits with 1 when the pictures differ; the count is what matters.
-  const std::optional<std::string> count =
-      test::RunUnixCommand("compare -metric AE '" + test::UnixPath(ours) + "' '" +
-                           test::UnixPath(theirs) + "' null: 2>&1; true");
-  if (!count || count->empty()) return -1;
-  return std::stol(*count);
-}
-
 TEST(Screenshot, CaptionedWindowWithFrameAndChildByClientAreaMatchTheScreen) {
   test::PaintedWindow window({100, 120, 420, 360}, kStripes, true);
   test::PaintedWindow child({30, 20, 190, 120}, {RGB(10, 120, 130), RGB(240, 200, 10)}, false,
@@ -92,7 +70,11 @@ TEST(Screenshot, CaptionedWindowWithFrameAndChildByClientAreaMatchTheScreen) {
     win::UniqueBitmap picture =
         CaptureScreenArea(area.left, area.top, area.right - area.left, area.bottom - area.top);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(DifferingPixels(picture.get(), area), 0);
+    const std::optional<test::Decoded> screen = test::ImportScreenArea(area);
+    ASSERT_TRUE(screen);
+    int width = 0, height = 0;
+    const std::vector<COLORREF> pixels = test::BitmapPixels(picture.get(), width, height);
+    EXPECT_EQ(test::DifferingPixels(pixels, width, height, *screen), 0);
   }
 }
 
@@ -150,18 +132,6 @@ TEST(Screenshot, VanishedWindowIsReportedAndNothingElseHappens) {
   EXPECT_EQ(watcher.Text(), L"Screenshot cannot be taken\r\nThis window doesn't exist anymore");
 }
 
-// The clipboard's bitmap, copied.
-win::UniqueBitmap ClipboardBitmap() {
-  if (!::OpenClipboard(nullptr)) return {};
-  const HBITMAP shared = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
-  win::UniqueBitmap copy;
-  BITMAP facts{};
-  if (shared && ::GetObjectW(shared, sizeof facts, &facts))
-    copy.reset(viewer::CopyBitmapArea(shared, RECT{0, 0, facts.bmWidth, facts.bmHeight}));
-  ::CloseClipboard();
-  return copy;
-}
-
 // A painted window served by a thread of its own, as another program's
 // window is: it repaints while the test's thread sleeps.
 class ThreadedWindow {
@@ -208,10 +178,9 @@ TEST(Screenshot, MainWindowIsHiddenWhileTheTargetIsCapturedToClipboardAndViewer)
   ASSERT_EQ(TakeScreenshot(main.hwnd(), target.hwnd(), ScreenshotDestination::Clipboard),
             ScreenshotResult::Taken);
   EXPECT_TRUE(::IsWindowVisible(main.hwnd())) << "the main window returns";
-  win::UniqueBitmap clipboard = ClipboardBitmap();
-  ASSERT_TRUE(clipboard);
   int width = 0, height = 0;
-  const std::vector<COLORREF> pixels = test::BitmapPixels(clipboard.get(), width, height);
+  const std::vector<COLORREF> pixels = test::ClipboardPixels(width, height);
+  ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(width, 260);
   EXPECT_EQ(height, 200);
   for (COLORREF p : pixels) ASSERT_NE(p, RGB(255, 0, 255)) << "the main window was captured";
