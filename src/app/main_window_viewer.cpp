@@ -3,6 +3,7 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "readers/control_text_opener.h"
+#include "readers/read_progress.h"
 #include "viewer/content_viewer.h"
 #include "win/unicode.h"
 
@@ -47,7 +48,7 @@ void TfrmQuilbo::ReadControlText(unsigned command) {
   ShowHourglass(true);
   readers::ControlContent content;
   try {
-    content = readers::ReadControl(window, as, className);
+    content = readers::ReadControlWithProgress(hwnd(), window, as, className);
   } catch (const std::exception& error) {
     ShowHourglass(false);
     ::MessageBoxW(hwnd(), win::Widen(error.what()).c_str(), L"Quilbo", MB_OK | MB_ICONERROR);

@@ -96,4 +96,21 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
+std::string_view ShownPart(std::string_view text, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && chars++ == maxChars) return text.substr(0, i);
+  }
+  return text;
+}
+
+std::u16string_view ShownPart(std::u16string_view text, size_t maxChars) {
+  if (text.size() <= maxChars) return text;
+  size_t end = maxChars;
+  // A high surrogate at the cut would be drawn as a broken character.
+  if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace quilbo

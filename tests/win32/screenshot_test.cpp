@@ -55,7 +55,7 @@ TEST(ScreenshotTarget, ListRowOrChosenWindow) {
 long DifferingPixels(HBITMAP captured, RECT area) {
   const std::wstring ours = test::TempFile(L"ours.png");
   const std::wstring theirs = test::TempFile(L"theirs.png");
-  if (!viewer::SaveBitmapToFile(captured, ours, viewer::ImageFileType::Png)) return -1;
+  if (!viewer::SaveBitmapToFile(captured, ours, viewer::ImageFileType::Png).Ok) return -1;
   const std::string crop = std::to_string(area.right - area.left) + "x" +
                            std::to_string(area.bottom - area.top) + "+" +
                            std::to_string(area.left) + "+" + std::to_string(area.top);
