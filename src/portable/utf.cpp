@@ -73,8 +73,10 @@ std::u16string FromUtf8(std::string_view text) {
     bool valid = len > 0 && i + len <= text.size();
     for (size_t k = 1; valid && k < len; ++k) {
       auto cont = static_cast<uint8_t>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (cont & 0x3F);
+      if ((cont & 0xC0) != 0x80)
+        valid = false;
+      else
+        cp = (cp << 6) | (cont & 0x3F);
     }
     static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
     if (valid && (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))

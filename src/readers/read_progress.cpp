@@ -23,8 +23,8 @@ std::wstring ReadingText(size_t items) {
 class ReadProgressWindow : public win::Window {
  public:
   explicit ReadProgressWindow(HWND owner) {
-    static const ATOM registered = RegisterWindowClass(
-        kReadProgressClass, nullptr, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    static const ATOM registered = RegisterWindowClass(kReadProgressClass, nullptr, nullptr,
+                                                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     (void)registered;
     RECT ownerRect{};
     ::GetWindowRect(owner, &ownerRect);
@@ -36,11 +36,10 @@ class ReadProgressWindow : public win::Window {
     const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     label_ = ::CreateWindowExW(0, L"STATIC", ReadingText(0).c_str(), WS_CHILD | WS_VISIBLE, 12, 12,
                                290, 20, hwnd(), nullptr, nullptr, nullptr);
-    cancel_ = ::CreateWindowExW(0, L"BUTTON", Text("strCANCEL").c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 44, 90,
-                                26, hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReadProgressCancelId)),
-                                nullptr, nullptr);
+    cancel_ = ::CreateWindowExW(
+        0, L"BUTTON", Text("strCANCEL").c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 44, 90, 26, hwnd(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReadProgressCancelId)), nullptr, nullptr);
     for (HWND control : {label_, cancel_})
       ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::ShowWindow(hwnd(), SW_SHOW);
