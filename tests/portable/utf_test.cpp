@@ -30,7 +30,7 @@ TEST(Utf, ShownPartCutsOnlyBetweenCharacters) {
       {"abc", 3, "abc"},
       {"abcdef", 3, "abc"},
       {"\xC3\xBC\xC3\xBCx", 1, "\xC3\xBC"},
-      {"a\xF0\x9F\x98\x80b", 2, "a\xF0\x9F\x98\x80"},
+      {"a\xF0\x9F\x98\x80" "b", 2, "a\xF0\x9F\x98\x80"},
       {"abc", 0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownPart(c.text, c.max), c.shown) << c.text;
