@@ -79,8 +79,10 @@ int Screenshot(const Arguments& args, bool json) {
     return 2;
   }
   const std::wstring fileName = win::Widen(args[1]);
-  if (!viewer::SaveBitmapToFile(picture.get(), fileName, *TypeFromExtension(args[1]))) {
-    Err("quilbo-cli: " + args[1] + " cannot be written\n");
+  const FileWriteResult written =
+      viewer::SaveBitmapToFile(picture.get(), fileName, *TypeFromExtension(args[1]));
+  if (!written.Ok) {
+    Err("quilbo-cli: " + written.Error + "\n");
     return 1;
   }
   if (json) {

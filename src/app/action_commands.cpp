@@ -60,9 +60,9 @@ void ReadText(TfrmQuilbo& main, unsigned id) { main.ReadControlText(id); }
 void ShowChosenWindow(TfrmQuilbo& main, unsigned) {
   const HWND window = Current(main);
   if (!::IsWindow(window)) return;
-  ::ShowWindow(window, SW_SHOW);
-  ForceForegroundWindow(window);
-  FlashWindowPosition(window);
+  // A hung window would stop this one inside ShowWindow; the flash only
+  // points at a window that did come to the front.
+  if (ShowInFront(window) == ActionResult::Done) FlashWindowPosition(window);
 }
 void OpenChildWindows(TfrmQuilbo& main, unsigned) { main.ShowChildWindows(); }
 

@@ -4,6 +4,7 @@
 #include "app/window_views.h"
 #include "portable/texts/texts.h"
 #include "readers/control_text_opener.h"
+#include "readers/read_progress.h"
 #include "viewer/content_viewer.h"
 #include "win/unicode.h"
 
@@ -68,7 +69,7 @@ void TfrmQuilbo::ReadControlText(unsigned command) {
   ShowHourglass(true);
   readers::ControlContent content;
   try {
-    content = readers::ReadControl(window, as, className);
+    content = readers::ReadControlWithProgress(hwnd(), window, as, className);
   } catch (const std::exception& error) {
     ShowHourglass(false);
     ::MessageBoxW(hwnd(), win::Widen(error.what()).c_str(), L"Quilbo", MB_OK | MB_ICONERROR);

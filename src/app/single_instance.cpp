@@ -57,7 +57,7 @@ void SendParametersToFirstInstance(DWORD firstThread, const std::wstring& mainFo
       ::SendMessageTimeoutW(helper.Found, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                             SMTO_ABORTIFHUNG, kCopyDataTimeoutMs, nullptr);
       ForceForegroundWindow(helper.Found);
-      ::ShowWindow(helper.Found, SW_RESTORE);
+      ::ShowWindowAsync(helper.Found, SW_RESTORE);
       return;
     }
     if (attempt + 1 < kSendAttempts) ::Sleep(kRetryDelayMs);

@@ -16,6 +16,7 @@
 #include "inspector/inspector_values.h"
 #include "portable/inspector_hint.h"
 #include "portable/text_forms.h"
+#include "portable/utf.h"
 #include "portable/texts/texts.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
@@ -105,10 +106,7 @@ win::UniqueFont CreateArial(UINT dpi, bool vertical) {
 // Another program's window that stops answering must not stop this one:
 // only a window that answers a harmless message in time is shown, hidden,
 // enabled or disabled.
-bool Answers(HWND hwnd) {
-  if (::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId()) return true;
-  return TrySendMessage(hwnd, WM_NULL, 0, 0, kQueryTimeoutMs, nullptr);
-}
+bool Answers(HWND hwnd) { return WindowAnswers(hwnd); }
 
 bool IsVisibleStyle(HWND hwnd) {
   return hwnd && (::GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
@@ -465,9 +463,13 @@ void TfrmOI::InspectWindow(HWND handle) {
 
 void TfrmOI::SetRowValue(int row, const std::wstring& value) {
   rows_[row].value = value;
+  // The row keeps the whole text for copying and the viewer; the list, which
+  // measures and draws its text on every paint, gets a screen's width of it.
+  const std::u16string_view whole(reinterpret_cast<const char16_t*>(value.data()), value.size());
+  std::wstring shown(value.data(), ShownPart(whole).size());
   LVITEMW item{};
   item.iSubItem = 1;
-  item.pszText = rows_[row].value.data();
+  item.pszText = shown.data();
   ::SendMessageW(List_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 

@@ -73,8 +73,10 @@ std::u16string FromUtf8(std::string_view text) {
     bool valid = len > 0 && i + len <= text.size();
     for (size_t k = 1; valid && k < len; ++k) {
       auto cont = static_cast<uint8_t>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (cont & 0x3F);
+      if ((cont & 0xC0) != 0x80)
+        valid = false;
+      else
+        cp = (cp << 6) | (cont & 0x3F);
     }
     static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
     if (valid && (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
@@ -94,6 +96,23 @@ std::u16string FromUtf8(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+std::string_view ShownPart(std::string_view text, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && chars++ == maxChars) return text.substr(0, i);
+  }
+  return text;
+}
+
+std::u16string_view ShownPart(std::u16string_view text, size_t maxChars) {
+  if (text.size() <= maxChars) return text;
+  size_t end = maxChars;
+  // A high surrogate at the cut would be drawn as a broken character.
+  if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF) --end;
+  return text.substr(0, end);
 }
 
 }  // namespace quilbo

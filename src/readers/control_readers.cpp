@@ -271,11 +271,21 @@ ControlContent LinesContent(std::string kind, const std::vector<std::wstring>& l
 
 }  // namespace
 
-ReadBudget::ReadBudget(const ReadLimits& limits) : limits_(limits), start_(GetTickCount64()) {}
+ReadBudget::ReadBudget(const ReadLimits& limits)
+    : limits_(limits), start_(GetTickCount64()), lastProgress_(start_) {}
+
+bool ReadBudget::KeepGoing(ULONGLONG now) {
+  if (cancelled_) return false;
+  if (!limits_.Progress || now - lastProgress_ < kReadProgressIntervalMs) return true;
+  lastProgress_ = now;
+  cancelled_ = !limits_.Progress(items_);
+  return !cancelled_;
+}
 
 bool ReadBudget::TakeItem() {
+  const ULONGLONG now = GetTickCount64();
   if (items_ >= limits_.MaxItems || chars_ >= limits_.MaxTotalChars ||
-      GetTickCount64() - start_ >= limits_.TimeBudgetMs) {
+      now - start_ >= limits_.TimeBudgetMs || !KeepGoing(now)) {
     truncated_ = true;
     return false;
   }

@@ -7,6 +7,7 @@
 // exception and leaves nothing behind in the other process.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,13 @@ struct ReadLimits {
   size_t MaxTotalChars = 32u << 20;  // all texts of one read together
   size_t MaxTextChars = 16u << 20;   // a window's own text (the text reader)
   DWORD TimeBudgetMs = 15000;        // the whole read, messages included
+  // Asked every kReadProgressIntervalMs of a read with the items read so far;
+  // false cancels the read, which then keeps what it read, cut short. The
+  // window that shows the progress answers its messages here.
+  std::function<bool(size_t itemsRead)> Progress;
 };
+
+inline constexpr DWORD kReadProgressIntervalMs = 100;
 
 struct ControlContent {
   // "text", "listbox", "statusbar", "listview", "tabcontrol" or "treeview".
@@ -76,10 +83,16 @@ class ReadBudget {
   size_t Clamp(LRESULT reported, size_t limit);
   void Cut() { truncated_ = true; }
   bool Truncated() const { return truncated_; }
+  // The user cancelled the read through its progress.
+  bool Cancelled() const { return cancelled_; }
 
  private:
+  bool KeepGoing(ULONGLONG now);
+
   ReadLimits limits_;
   ULONGLONG start_;
+  ULONGLONG lastProgress_;
+  bool cancelled_ = false;
   size_t items_ = 0;
   size_t chars_ = 0;
   bool truncated_ = false;

@@ -59,6 +59,21 @@ pascal::CompileOptions CompileOptionsFor(const std::wstring& scriptFileName) {
   return options;
 }
 
+// The line that tells a run ended by one of the engine's limits from the
+// script's own error; null for any other error.
+const char* LimitTextKey(pascal::ErrorCode code) {
+  switch (code) {
+    case pascal::ErrorCode::OutOfMemory:
+      return "strLimitMemory";
+    case pascal::ErrorCode::StackOverflow:
+      return "strLimitStack";
+    case pascal::ErrorCode::StepLimit:
+      return "strLimitSteps";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::wstring IncludeFolder(const std::wstring& includingFile) {
@@ -73,12 +88,31 @@ ScriptHost::ScriptHost(ScriptConsole console) : console_(std::move(console)) {}
 
 RunOutcome ScriptHost::btnCompileClick(const std::wstring& source,
                                        const std::wstring& scriptFileName, bool userStarted) {
-  if (FRunningScript) return RunOutcome::Ignored;
+  if (IsRunning()) return RunOutcome::Ignored;
   if (console_.clear) console_.clear();
 
   const std::string text = pascal::rewriteNilArguments(win::Narrow(source));
-  const pascal::CompileOptions options = CompileOptionsFor(scriptFileName);
+  pascal::CompileOptions options = CompileOptionsFor(scriptFileName);
+  compileStopped_ = false;
+  if (userStarted) {
+    // The window answers (and Stop is heard) between routines of a long compile.
+    lastYield_ = ::GetTickCount64();
+    options.keepGoing = [this] {
+      const ULONGLONG now = ::GetTickCount64();
+      if (now - lastYield_ >= kYieldIntervalMs) {
+        lastYield_ = now;
+        ProcessPendingMessages();
+      }
+      return !compileStopped_;
+    };
+  }
+  compiling_ = true;
   pascal::CompileResult compiled = pascal::compile(text, options);
+  compiling_ = false;
+  if (compileStopped_) {
+    console_.addLine(Text("strStopped"));
+    return RunOutcome::Stopped;
+  }
 
   console_.addLine(Text(compiled.ok() ? "IDS_65" : "IDS_90"));
   bool caretPlaced = false;
@@ -133,6 +167,7 @@ RunOutcome ScriptHost::btnCompileClick(const std::wstring& source,
       console_.addLine(Text("IDS_86") + win::Widen(result.error.text) + L" in " +
                        std::to_wstring(result.error.procedure) + L" at " +
                        std::to_wstring(result.error.position));
+      if (const char* limit = LimitTextKey(result.error.code)) console_.addLine(Text(limit));
       return RunOutcome::RuntimeError;
     case pascal::RunStatus::Stopped:
       console_.addLine(Text("strStopped"));
@@ -145,6 +180,7 @@ RunOutcome ScriptHost::btnCompileClick(const std::wstring& source,
 }
 
 void ScriptHost::Stop() {
+  if (compiling_) compileStopped_ = true;
   if (FRunningScript) FRunningScript->requestStop();
 }
 

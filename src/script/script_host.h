@@ -60,9 +60,10 @@ class ScriptHost {
   RunOutcome btnCompileClick(const std::wstring& source, const std::wstring& scriptFileName,
                              bool userStarted);
 
-  // Ends the running script at its next line; no effect when none runs.
+  // Ends the running script at its next line, or its compile before the next
+  // routine; no effect when none runs.
   void Stop();
-  bool IsRunning() const { return FRunningScript != nullptr; }
+  bool IsRunning() const { return FRunningScript != nullptr || compiling_; }
 
  private:
   void ProcessPendingMessages();
@@ -72,6 +73,8 @@ class ScriptHost {
   pascal::Runtime* FRunningScript = nullptr;
   int FRunLineCounter = 0;
   ULONGLONG lastYield_ = 0;
+  bool compiling_ = false;
+  bool compileStopped_ = false;
 };
 
 // The folder an include name is resolved against: the including file's

@@ -175,7 +175,7 @@ int IconBar::SaveSlot(int slot, const std::wstring& fileName, int filterIndex) {
     bitmap = drawn.get();
   }
   if (!bitmap) return kIconInfoFailed;
-  if (!viewer::SaveBitmapToFile(bitmap, name, viewer::ImageFileType::Bmp))
+  if (!viewer::SaveBitmapToFile(bitmap, name, viewer::ImageFileType::Bmp).Ok)
     return kIconFileNotCreated;
   return FileSize(name);
 }

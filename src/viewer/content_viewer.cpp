@@ -244,7 +244,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     if (toClipboard)
       done = win::PutTextOnClipboard(hwnd(), text);
     else
-      done = SaveTextToFile(win::Narrow(fileName), win::Narrow(text));
+      done = SaveText(win::Narrow(fileName), win::Narrow(text));
     SetStatus(L"");
     return done;
   }
@@ -310,7 +310,9 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
         const ImageFileType type = filterIndex == 2   ? ImageFileType::Jpeg
                                    : filterIndex == 3 ? ImageFileType::Png
                                                       : ImageFileType::Bmp;
-        return SaveBitmapToFile(cropImage_.Picture(), fileName, type);
+        const FileWriteResult result = SaveBitmapToFile(cropImage_.Picture(), fileName, type);
+        if (!result.Ok) saveError_ = win::Widen(result.Error);
+        return result.Ok;
       }
       case ViewerPage::SystemInfo:
         return ExportSystemInfo(fileName, false, filterIndex != 1);

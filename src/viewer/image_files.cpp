@@ -7,6 +7,8 @@
 
 #include "win/com.h"
 #include "win/handles.h"
+#include "win/system_error.h"
+#include "win/unicode.h"
 
 namespace quilbo::viewer {
 
@@ -26,43 +28,64 @@ const GUID& ContainerOf(ImageFileType type) {
 
 }  // namespace
 
-bool SaveBitmapToFile(HBITMAP bitmap, const std::wstring& fileName, ImageFileType type) {
-  if (!bitmap || fileName.empty()) return false;
+namespace {
+
+// The encoded picture's bytes; empty when a step of the encoding fails.
+std::string EncodeBitmap(HBITMAP bitmap, ImageFileType type) {
   win::ComScope com;
   win::ComPtr<IWICImagingFactory> factory;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()))))
-    return false;
+    return {};
   win::ComPtr<IWICBitmap> source;
   if (FAILED(factory->CreateBitmapFromHBITMAP(bitmap, nullptr, WICBitmapIgnoreAlpha, source.put())))
-    return false;
+    return {};
   win::ComPtr<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(converter.put())) ||
       FAILED(converter->Initialize(source.get(), GUID_WICPixelFormat24bppBGR,
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
                                    WICBitmapPaletteTypeCustom)))
-    return false;
+    return {};
   UINT width = 0, height = 0;
   converter->GetSize(&width, &height);
 
-  win::ComPtr<IWICStream> stream;
-  if (FAILED(factory->CreateStream(stream.put())) ||
-      FAILED(stream->InitializeFromFilename(fileName.c_str(), GENERIC_WRITE)))
-    return false;
+  win::ComPtr<IStream> memory;
+  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, memory.put()))) return {};
   win::ComPtr<IWICBitmapEncoder> encoder;
   if (FAILED(factory->CreateEncoder(ContainerOf(type), nullptr, encoder.put())) ||
-      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)))
-    return false;
+      FAILED(encoder->Initialize(memory.get(), WICBitmapEncoderNoCache)))
+    return {};
   win::ComPtr<IWICBitmapFrameEncode> frame;
   win::ComPtr<IPropertyBag2> options;
   if (FAILED(encoder->CreateNewFrame(frame.put(), options.put())) ||
       FAILED(frame->Initialize(options.get())) || FAILED(frame->SetSize(width, height)))
-    return false;
+    return {};
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (FAILED(frame->SetPixelFormat(&format))) return false;
+  if (FAILED(frame->SetPixelFormat(&format))) return {};
   WICRect all{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-  if (FAILED(frame->WriteSource(converter.get(), &all))) return false;
-  return SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  if (FAILED(frame->WriteSource(converter.get(), &all)) || FAILED(frame->Commit()) ||
+      FAILED(encoder->Commit()))
+    return {};
+
+  HGLOBAL block = nullptr;
+  if (FAILED(::GetHGlobalFromStream(memory.get(), &block))) return {};
+  STATSTG facts{};
+  if (FAILED(memory->Stat(&facts, STATFLAG_NONAME))) return {};
+  const void* bytes = ::GlobalLock(block);
+  if (!bytes) return {};
+  std::string encoded(static_cast<const char*>(bytes), static_cast<size_t>(facts.cbSize.QuadPart));
+  ::GlobalUnlock(block);
+  return encoded;
+}
+
+}  // namespace
+
+FileWriteResult SaveBitmapToFile(HBITMAP bitmap, const std::wstring& fileName, ImageFileType type) {
+  const std::string name = win::Narrow(fileName);
+  if (!bitmap || fileName.empty()) return {false, name};
+  const std::string encoded = EncodeBitmap(bitmap, type);
+  if (encoded.empty()) return {false, name + ": " + win::Narrow(win::SystemErrorText(E_FAIL))};
+  return WriteFileReplacing(name, encoded);
 }
 
 HBITMAP CopyBitmapArea(HBITMAP bitmap, RECT area) {

@@ -7,6 +7,7 @@
 
 #include "portable/glyphs.h"
 #include "portable/system_lists.h"
+#include "portable/utf.h"
 #include "win/dpi.h"
 #include "win/unicode.h"
 
@@ -873,7 +874,7 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
   ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
   if (!inColumns_) {
-    const std::wstring caption = Widen(n.Data.Caption);
+    const std::wstring caption = Widen(ShownPart(n.Data.Caption));
     RECT textRect{x, rowRect.top, rowRect.right, rowRect.bottom};
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect, format);
     SIZE extent{};
@@ -881,7 +882,7 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
     widestRow_ = std::max<int>(widestRow_, x + left_ + extent.cx + 4);
     return;
   }
-  const std::wstring texts[3] = {Widen(n.Data.ClassName), Widen(n.Data.Text),
+  const std::wstring texts[3] = {Widen(ShownPart(n.Data.ClassName)), Widen(ShownPart(n.Data.Text)),
                                  std::to_wstring(n.Data.Handle)};
   for (int column = 0; column < 3; ++column) {
     const RECT rc = ColumnRect(column);

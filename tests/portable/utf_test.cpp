@@ -20,5 +20,28 @@ TEST(Utf, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(FromUtf8("\x80z"), u"\uFFFDz");
 }
 
+TEST(Utf, ShownPartCutsOnlyBetweenCharacters) {
+  struct Case {
+    std::string_view text;
+    size_t max;
+    std::string_view shown;
+  } const cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abcdef", 3, "abc"},
+      {"\xC3\xBC\xC3\xBCx", 1, "\xC3\xBC"},
+      {"a\xF0\x9F\x98\x80" "b", 2, "a\xF0\x9F\x98\x80"},
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownPart(c.text, c.max), c.shown) << c.text;
+
+  EXPECT_EQ(ShownPart(std::u16string_view(u"a\U0001F600b"), 2), u"a");  // no half pair
+  EXPECT_EQ(ShownPart(std::u16string_view(u"a\U0001F600b"), 3), u"a\U0001F600");
+  EXPECT_EQ(ShownPart(std::u16string_view(u"abc"), 9), u"abc");
+
+  const std::string huge(5u << 20, 'x');
+  EXPECT_EQ(ShownPart(huge).size(), kShownTextMaxChars);
+}
+
 }  // namespace
 }  // namespace quilbo

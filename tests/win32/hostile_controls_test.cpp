@@ -13,6 +13,7 @@
 
 #include "core/window_system.h"
 #include "readers/control_readers.h"
+#include "readers/read_progress.h"
 #include "support/fixture_process.h"
 
 namespace quilbo::readers {
@@ -132,6 +133,81 @@ TEST_F(HostileControls, AnOrdinaryControlIsNotMarkedCutShort) {
   const ControlContent content = ReadControl(W("listview_report"), ReadAs::ListView, L"");
   EXPECT_FALSE(content.Truncated);
   EXPECT_FALSE(content.List.Rows.empty());
+}
+
+// The user's side of a read with progress: the owner's paints while the
+// read runs, and the moment the read was cancelled.
+struct CancelScene {
+  HWND owner = nullptr;
+  bool byEscape = false;
+  int paintsDuringRead = 0;
+  bool cancelSent = false;
+  std::chrono::steady_clock::time_point cancelledAt;
+};
+CancelScene* scene = nullptr;
+
+LRESULT CALLBACK CountingOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && scene && !scene->cancelSent) ++scene->paintsDuringRead;
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Asks the owner to repaint on the first tick, cancels on a later one.
+void CALLBACK CancelTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  static int ticks = 0;
+  if (!scene || scene->cancelSent) return;
+  if (++ticks == 1) {
+    ::InvalidateRect(scene->owner, nullptr, TRUE);
+    return;
+  }
+  const HWND progress = ::FindWindowW(kReadProgressClass, nullptr);
+  if (!progress || ticks < 4) return;
+  ::KillTimer(nullptr, timer);
+  ticks = 0;
+  scene->cancelSent = true;
+  scene->cancelledAt = std::chrono::steady_clock::now();
+  const HWND button = ::GetDlgItem(progress, kReadProgressCancelId);
+  if (scene->byEscape)
+    ::PostMessageW(button, WM_KEYDOWN, VK_ESCAPE, 0);
+  else
+    ::PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+TEST_F(HostileControls, AReadCancelledThroughItsProgressWindowEndsAtOnceWithWhatItRead) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = CountingOwnerProc;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"HostileControlsCancelOwner";
+  ::RegisterClassW(&windowClass);
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape ? "Escape" : "Cancel button");
+    CancelScene here;
+    here.byEscape = byEscape;
+    here.owner =
+        ::CreateWindowExW(0, windowClass.lpszClassName, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          50, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(here.owner);
+    scene = &here;
+    ::SetTimer(nullptr, 0, 150, CancelTick);
+    ReadLimits limits;
+    limits.MaxItems = 10'000'000;
+    limits.TimeBudgetMs = 60000;
+    const ControlContent content = ReadControlWithProgress(here.owner, W("owner_data_listview"),
+                                                           ReadAs::ListView, L"", limits);
+    const auto ended = std::chrono::steady_clock::now();
+    scene = nullptr;
+
+    ASSERT_TRUE(here.cancelSent) << "the progress window never appeared";
+    EXPECT_LT(ended - here.cancelledAt, std::chrono::seconds(1));
+    EXPECT_GT(here.paintsDuringRead, 0);
+    EXPECT_TRUE(content.Truncated);
+    ASSERT_FALSE(content.List.Rows.empty());
+    EXPECT_EQ(content.List.Rows.front(), (std::vector<std::string>{"row 0"}));
+    EXPECT_LT(content.List.Rows.size(), 10'000'000u);
+    // The progress window is gone and the owner takes input again.
+    EXPECT_EQ(::FindWindowW(kReadProgressClass, nullptr), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(here.owner));
+    ::DestroyWindow(here.owner);
+  }
 }
 
 TEST_F(HostileControls, CommandLineSaysSoAndTakesAnItemLimit) {

@@ -305,6 +305,39 @@ TEST_F(ScriptHostTest, StopDuringASleepEndsTheRunAtOnce) {
   ::DestroyWindow(window);
 }
 
+// Stop pressed while a huge script compiles: the window answers between its
+// routines, and the compile ends there instead of at the script's end.
+LRESULT CALLBACK StopDuringCompileProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    reinterpret_cast<ScriptHost*>(::GetWindowLongPtrW(window, GWLP_USERDATA))->Stop();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ScriptHostTest, StopDuringACompileEndsItAndSaysSo) {
+  std::string routines;
+  for (int k = 0; k < 60000; ++k) routines += "procedure P" + std::to_string(k) + "; begin end;\n";
+  HWND window = OwnWindow(StopDuringCompileProc, L"ScriptHostTestStopDuringCompile", HWND_MESSAGE);
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&host_));
+  ::PostMessageW(window, WM_APP, 0, 0);
+  EXPECT_EQ(Run(routines + "begin\n  Writeln('ran');\nend."), RunOutcome::Stopped);
+  EXPECT_EQ(pane_.Joined(), "Script stopped.\n");
+  EXPECT_FALSE(host_.IsRunning());
+
+  // Not stopped, the same script compiles and runs.
+  EXPECT_EQ(Run(routines + "begin\n  Writeln('ran');\nend."), RunOutcome::Finished);
+  ::DestroyWindow(window);
+}
+
+TEST_F(ScriptHostTest, ARunEndedByALimitSaysWhichLimit) {
+  EXPECT_EQ(Run("procedure P;\nbegin\n  P;\nend;\nbegin\n  P;\nend."), RunOutcome::RuntimeError);
+  EXPECT_EQ(pane_.lines.back(), "Script ended at the recursion limit.") << pane_.Joined();
+  // The script's own error is no limit.
+  EXPECT_EQ(Run("begin\n  raise Exception.Create('mine');\nend."), RunOutcome::RuntimeError);
+  EXPECT_NE(pane_.lines.back().find("mine"), std::string::npos) << pane_.Joined();
+}
+
 // What the generated script must say for each window, and what it finds.
 struct GeneratedCase {
   const char* window;

@@ -2714,7 +2714,12 @@ private:
         s.proc = pi;
         declare(h.name, s, h.at);
     }
+    void askKeepGoing() {
+        if (opts_.keepGoing && !opts_.keepGoing()) error("Compilation stopped");
+    }
+
     void routine() {
+        askKeepGoing();
         // A routine declared inside a routine is compiled by recursion like a
         // nested expression, so it counts against the same limit.
         Nest guard(*this);
@@ -3051,6 +3056,7 @@ private:
     }
 
     void loadUnit(const std::string& name, const Token& at) {
+        askKeepGoing();
         UnitBuilder ub;
         if (!opts_.units || !opts_.units(name, ub)) {
             if (lowerAscii(name) == "system") return;

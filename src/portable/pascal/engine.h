@@ -116,6 +116,10 @@ struct CompileOptions {
     std::string mainFileName = "main";
     IncludeCallback include;  // without it, {$I} reports the file as missing
     UnitCallback units;       // asked for "SYSTEM" first, then for each unit in uses
+    // Asked before each unit and each routine; false ends the compile with
+    // an error. A host compiling on its window's thread answers its messages
+    // here, so a huge script's compile can be stopped like its run.
+    std::function<bool()> keepGoing;
 };
 
 struct CompileResult {

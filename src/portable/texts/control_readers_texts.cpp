@@ -21,6 +21,9 @@ constexpr TranslationEntry kEntries[] = {
     {"strNO_TEXT",       "(kein Text)",                                  "(no text)"},
     {"strREAD_CUT_SHORT", "Auslesen vorzeitig beendet: nur der Anfang wird angezeigt.",
                          "Read cut short: only the beginning is shown."},
+    // The window of a long read.
+    {"strREADING",       "Lese das Fenster aus... %d Eintr\u00e4ge",     "Reading the window... %d items"},
+    {"strCANCEL",        "Abbrechen",                                    "Cancel"},
     // German only.
     {"strHANDLE_NOT_FOUND", "Handle nicht gefunden...",                  "Handle nicht gefunden..."},
     {"strRTF_ERROR",     "Fehler beim Auslesen des Rtf-Textes.",         "Fehler beim Auslesen des Rtf-Textes."},

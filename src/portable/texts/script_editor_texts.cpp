@@ -44,6 +44,10 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_89",                     "Script erfolgreich ausgef\u00fchrt",       "Script Successfully executed."},
     {"IDS_90",                     "Fehler beim Kompilieren",                  "Failed when compiling"},
     {"strStopped",                 "Script angehalten",                        "Script stopped."},
+    // After a runtime error that one of the engine's limits raised.
+    {"strLimitMemory",             "Script an der Speichergrenze beendet",      "Script ended at the memory limit."},
+    {"strLimitStack",              "Script an der Rekursionsgrenze beendet",    "Script ended at the recursion limit."},
+    {"strLimitSteps",              "Script an der Schrittgrenze beendet",       "Script ended at the step limit."},
     // Questions.
     {"IDS_98",                     "Das Script wurde nicht gespeichert. Jetzt speichern?", "File is not saved, save now?"},
     {"IDS_99",                     "Der Code wird neu generiert. Dabei gehen \u00c4nderungen verloren. ",

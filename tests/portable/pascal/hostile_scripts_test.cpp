@@ -176,5 +176,28 @@ TEST(SleepWaits, TheHostHearsFromASleepingScriptAndCanStopIt) {
     EXPECT_EQ(heard, 3);
 }
 
+// The host hears from the compiler before each routine, so a huge script's
+// compile ends where the host says so instead of running to its end.
+TEST(CompileStop, TheHostIsAskedBeforeEachRoutineAndCanEndTheCompile) {
+    std::string routines;
+    for (int k = 0; k < 50; ++k) routines += "procedure P" + std::to_string(k) + ";\nbegin end;\n";
+    struct Case {
+        int answersBeforeNo;  // -1: always yes
+        bool compiled;
+    } const cases[] = {{-1, true}, {0, false}, {10, false}};
+    for (const Case& c : cases) {
+        CompileOptions options;
+        int asked = 0;
+        options.keepGoing = [&] { return c.answersBeforeNo < 0 || asked++ < c.answersBeforeNo; };
+        const CompileResult result = compile(routines + "begin\nend.", options);
+        EXPECT_EQ(result.ok(), c.compiled) << c.answersBeforeNo;
+        if (c.compiled) continue;
+        ASSERT_FALSE(result.messages.empty());
+        EXPECT_NE(result.messages.front().text.find("Compilation stopped"), std::string::npos);
+        // Asked no more once it said no.
+        EXPECT_EQ(asked, c.answersBeforeNo + 1);
+    }
+}
+
 }  // namespace
 }  // namespace quilbo::pascal::test
