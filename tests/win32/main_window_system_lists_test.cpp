@@ -52,7 +52,8 @@ class MainWindowSystemLists : public ::testing::Test {
     win::SwitchLanguage(Language::German);
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
-    window_.SetFileManagerLauncher([this](const std::wstring& arguments) { explorer_.push_back(arguments); });
+    window_.SetFileManagerLauncher(
+        [this](const std::wstring& arguments) { explorer_.push_back(arguments); });
     window_.SetMessageSink([this](const std::wstring& message) { said_.push_back(message); });
   }
   void TearDown() override { win::SwitchLanguage(Language::German); }
@@ -98,12 +99,24 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
     std::vector<std::wstring> german, english;
   };
   const Case cases[] = {
-      {VK_F7, ids::ProcessListCommand, TViewMode::vmProcesses, SystemList::Processes,
-       {L"Name", L"Priorit\u00e4t"}, {L"Name", L"Priority"}},
-      {VK_F8, ids::DriverListCommand, TViewMode::vmDrivers, SystemList::Drivers,
-       {L"Name", L"Adresse"}, {L"Name", L"Address"}},
-      {VK_F9, ids::ServiceListCommand, TViewMode::vmServices, SystemList::Services,
-       {L"Anzeigename", L"Servicename", L"Status"}, {L"Displayname", L"Servicename", L"State"}},
+      {VK_F7,
+       ids::ProcessListCommand,
+       TViewMode::vmProcesses,
+       SystemList::Processes,
+       {L"Name", L"Priorit\u00e4t"},
+       {L"Name", L"Priority"}},
+      {VK_F8,
+       ids::DriverListCommand,
+       TViewMode::vmDrivers,
+       SystemList::Drivers,
+       {L"Name", L"Adresse"},
+       {L"Name", L"Address"}},
+      {VK_F9,
+       ids::ServiceListCommand,
+       TViewMode::vmServices,
+       SystemList::Services,
+       {L"Anzeigename", L"Servicename", L"Status"},
+       {L"Displayname", L"Servicename", L"State"}},
   };
   for (bool german : {true, false}) {
     win::SwitchLanguage(german ? Language::German : Language::English);
@@ -115,13 +128,16 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
       EXPECT_EQ(window_.Views()->ActivePage(), 1);
       EXPECT_TRUE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONCHECKED, c.command, 0));
       // The refresh button is offered for processes and drivers, not for services.
-      EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::RefreshCommand, 0) != 0,
+      EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::RefreshCommand,
+                               0) != 0,
                 c.mode != TViewMode::vmServices);
 
       const std::vector<std::wstring>& captions = german ? c.german : c.english;
-      const std::vector<ListColumn> columns = SystemListColumns(c.list, system::kDriverAddressDigits);
+      const std::vector<ListColumn> columns =
+          SystemListColumns(c.list, system::kDriverAddressDigits);
       HWND header = reinterpret_cast<HWND>(::SendMessageW(List(), LVM_GETHEADER, 0, 0));
-      ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(captions.size()));
+      ASSERT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0),
+                static_cast<LRESULT>(captions.size()));
       for (size_t k = 0; k < captions.size(); ++k) {
         wchar_t text[64] = {};
         LVCOLUMNW column{};
@@ -130,7 +146,8 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
         column.cchTextMax = 64;
         ASSERT_TRUE(::SendMessageW(List(), LVM_GETCOLUMNW, k, reinterpret_cast<LPARAM>(&column)));
         EXPECT_EQ(std::wstring(text), captions[k]);
-        EXPECT_EQ(column.cx, ::MulDiv(columns[k].width, static_cast<int>(win::WindowDpi(List())), 96));
+        EXPECT_EQ(column.cx,
+                  ::MulDiv(columns[k].width, static_cast<int>(win::WindowDpi(List())), 96));
       }
 
       // Every row shown as kept, with its icon, sorted by the first column.
@@ -141,7 +158,8 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
       for (int row = 0; row < count; ++row) {
         const WindowViews::ListRow& kept = Rows()[static_cast<size_t>(row)];
         ASSERT_EQ(kept.cells.size(), captions.size());
-        for (size_t k = 0; k < captions.size(); ++k) EXPECT_EQ(CellText(List(), row, static_cast<int>(k)), kept.cells[k]);
+        for (size_t k = 0; k < captions.size(); ++k)
+          EXPECT_EQ(CellText(List(), row, static_cast<int>(k)), kept.cells[k]);
         LVITEMW item{};
         item.mask = LVIF_IMAGE;
         item.iItem = row;
@@ -159,8 +177,9 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
       if (c.mode == TViewMode::vmProcesses) {
         const int row = RowOfFile(fixture.ExePath());
         ASSERT_GE(row, 0);
-        EXPECT_EQ(Rows()[static_cast<size_t>(row)].cells,
-                  (std::vector<std::wstring>{Rows()[static_cast<size_t>(row)].path + L" ", L"Normal"}));
+        EXPECT_EQ(
+            Rows()[static_cast<size_t>(row)].cells,
+            (std::vector<std::wstring>{Rows()[static_cast<size_t>(row)].path + L" ", L"Normal"}));
       } else if (c.mode == TViewMode::vmDrivers) {
         for (const WindowViews::ListRow& row : Rows()) {
           EXPECT_EQ(row.cells[0].front(), L'"');
@@ -188,7 +207,8 @@ TEST_F(MainWindowSystemLists, F5RebuildsEachListFromScratchEvenWhereItsButtonIsO
     ASSERT_GT(fresh, 0u);
     window_.Views()->FillGeneralList(columns, stale);
     PressKey(VK_F5);
-    EXPECT_EQ(RowWhere([](const WindowViews::ListRow& row) { return row.cells[0] == L"stale row"; }), -1);
+    EXPECT_EQ(
+        RowWhere([](const WindowViews::ListRow& row) { return row.cells[0] == L"stale row"; }), -1);
     EXPECT_GT(Rows().size(), fresh / 2);
     EXPECT_GE(::SendMessageW(::GetWindow(List(), GW_CHILD), HDM_GETITEMCOUNT, 0, 0), 2);
   }
@@ -238,9 +258,14 @@ TEST_F(MainWindowSystemLists, ARightClickSelectsTheRowAndOpensItsListsMenu) {
     g_openedMenu = nullptr;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &EndOpenedMenu);
     test::MouseTo(point);
-    test::Button(true, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-    test::Button(false, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP);
-    test::PumpMessagesFor(300);
+    // Press and release in one go: the list follows a pressed button in a
+    // loop of its own until the release comes.
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ::SendInput(2, click, sizeof(INPUT));
+    test::PumpMessagesFor(500);
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(window_.Views()->SelectedGeneralRow(), 1);
     EXPECT_EQ(g_openedMenu, c.menu);
@@ -253,7 +278,9 @@ TEST_F(MainWindowSystemLists, LocatingAFileHandsExplorerTheQuotedPath) {
   Select(RowOfFile(fixture.ExePath()));
   EXPECT_TRUE(window_.RunCommand(ids::LocateProcessFileCommand));
   ASSERT_EQ(explorer_.size(), 1u);
-  EXPECT_EQ(explorer_[0], L"/select,\"" + Rows()[static_cast<size_t>(window_.Views()->SelectedGeneralRow())].path + L"\"");
+  EXPECT_EQ(explorer_[0],
+            L"/select,\"" +
+                Rows()[static_cast<size_t>(window_.Views()->SelectedGeneralRow())].path + L"\"");
   EXPECT_TRUE(SameText(explorer_[0], L"/select,\"" + fixture.ExePath() + L"\""));
 
   // A driver whose file exists is shown; one whose file is missing offers nothing.
@@ -275,7 +302,8 @@ TEST_F(MainWindowSystemLists, LocatingAFileHandsExplorerTheQuotedPath) {
       {.cells = {L"\"\\SystemRoot\\no\\such.sys\"", L"$0"}, .path = L"C:\\windows\\no\\such.sys"}};
   window_.Views()->FillGeneralList(columns, missing);
   Select(0);
-  EXPECT_TRUE(::GetMenuState(window_.DriverListMenu(), ids::LocateDriverFileCommand, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(::GetMenuState(window_.DriverListMenu(), ids::LocateDriverFileCommand, MF_BYCOMMAND) &
+              MF_GRAYED);
   EXPECT_FALSE(window_.RunCommand(ids::LocateDriverFileCommand));
   EXPECT_EQ(explorer_.size(), 2u);
 }
@@ -289,7 +317,8 @@ TEST_F(MainWindowSystemLists, TerminatingFromTheProcessMenuEndsItNamesWhatStaysA
     PressKey(VK_F7);
     Select(RowOfFile(path));
     path = Rows()[static_cast<size_t>(window_.Views()->SelectedGeneralRow())].path;
-    EXPECT_TRUE(window_.CommandEnabled(ids::TerminateProcessCommand)) << "the Actions menu's entry too";
+    EXPECT_TRUE(window_.CommandEnabled(ids::TerminateProcessCommand))
+        << "the Actions menu's entry too";
     EXPECT_TRUE(window_.RunCommand(ids::TerminateListedProcessCommand));
     EXPECT_EQ(::WaitForSingleObject(end.get(), 5000), WAIT_OBJECT_0);
   }
@@ -337,7 +366,8 @@ void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
   if (!::GetUpdateRect(window.Views()->GeneralList(), nullptr, FALSE)) ++g_watch.painted;
   ::InvalidateRect(window.Views()->GeneralList(), nullptr, FALSE);
   if (window.HourglassShown()) ++g_watch.hourglass;
-  if (window.CommandEnabled(ids::StartServiceCommand) || window.CommandEnabled(ids::StopServiceCommand))
+  if (window.CommandEnabled(ids::StartServiceCommand) ||
+      window.CommandEnabled(ids::StopServiceCommand))
     ++g_watch.offered;
 }
 
@@ -395,7 +425,8 @@ TEST_F(MainWindowSystemLists, ServicesStartAndStopFromTheMenuWhileTheWindowPaint
 
 TEST_F(MainWindowSystemLists, AServiceThatCannotStartIsSaidWithTheSystemsReason) {
   test::FixtureProcess keepsWineAlive;
-  test::InstalledTestService service(L"QuilboMenuBrokenSvc", test::BinDir() + L"\\no_such_program.exe");
+  test::InstalledTestService service(L"QuilboMenuBrokenSvc",
+                                     test::BinDir() + L"\\no_such_program.exe");
   ASSERT_TRUE(service.installed());
   win::SwitchLanguage(Language::English);
   PressKey(VK_F9);
