@@ -221,13 +221,26 @@ void TfrmQuilbo::TerminateSelectedProcess() {
   // The process list's first column is the file; a row may name it apart.
   const WindowViews::ListRow& chosen = rows[static_cast<size_t>(row)];
   const std::wstring path = chosen.path.empty() ? chosen.cells[0] : chosen.path;
-  // A failure is silent; only the end of the last matching process is said.
-  if (!TerminateProcessByName(path)) return;
-  // The row names a process that is gone: nothing is left to end there.
-  views_->ClearSelection(views_->GeneralList());
-  Say(win::Widen(texts::kMainWindow.Text("IDS_87")) + path +
-      win::Widen(texts::kMainWindow.Text("IDS_88")));
-  if (refreshProcessList_) refreshProcessList_();
+  // A failure is silent; the end of the last matching process is said, and
+  // so are the matches that Windows or this program cannot do without.
+  const TerminationReport report = TerminateProcessesByName(path);
+  std::wstring message;
+  if (report.Ended)
+    message = win::Widen(texts::kMainWindow.Text("IDS_87")) + path +
+              win::Widen(texts::kMainWindow.Text("IDS_88"));
+  if (!report.LeftAlone.empty()) {
+    if (!message.empty()) message += L"\n\n";
+    message += win::Widen(texts::kMainWindow.Text("ProcessesLeftAlone"));
+    for (size_t k = 0; k < report.LeftAlone.size(); ++k)
+      message += (k ? L", " : L"") + report.LeftAlone[k];
+  }
+  if (message.empty()) return;
+  if (report.Ended) {
+    // The row names a process that is gone: nothing is left to end there.
+    views_->ClearSelection(views_->GeneralList());
+  }
+  Say(message);
+  if (report.Ended && refreshProcessList_) refreshProcessList_();
 }
 
 }  // namespace quilbo

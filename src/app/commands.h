@@ -17,7 +17,7 @@ namespace quilbo {
 class TfrmQuilbo;
 
 // The menus a command can sit in.
-enum class MenuId { None, Main, Tree, WindowList, Screenshot };
+enum class MenuId { None, Main, Tree, WindowList, Screenshot, ProcessList, DriverList, ServiceList };
 // The tool bars a command can sit on.
 enum class BarId { None, Standard, Lists, Pick };
 

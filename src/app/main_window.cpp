@@ -202,6 +202,10 @@ void TfrmQuilbo::OnCreate() {
   treeMenu_.reset(BuildMenu(MenuId::Tree));
   windowListMenu_.reset(BuildMenu(MenuId::WindowList));
   screenshotMenu_.reset(BuildMenu(MenuId::Screenshot));
+  processListMenu_.reset(BuildMenu(MenuId::ProcessList));
+  driverListMenu_.reset(BuildMenu(MenuId::DriverList));
+  serviceListMenu_.reset(BuildMenu(MenuId::ServiceList));
+  refreshProcessList_ = [this] { ShowSystemList(TViewMode::vmProcesses); };
   state_.onChange = [this](MainWindowState::Change change) { OnStateChange(change); };
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
@@ -259,6 +263,9 @@ HMENU TfrmQuilbo::MenuWindow(MenuId menu) const {
     case MenuId::Tree: return treeMenu_.get();
     case MenuId::WindowList: return windowListMenu_.get();
     case MenuId::Screenshot: return screenshotMenu_.get();
+    case MenuId::ProcessList: return processListMenu_.get();
+    case MenuId::DriverList: return driverListMenu_.get();
+    case MenuId::ServiceList: return serviceListMenu_.get();
     default: return nullptr;
   }
 }
@@ -413,7 +420,8 @@ void TfrmQuilbo::ApplyLanguage() { ApplyLanguageTexts(); }
 void TfrmQuilbo::ApplyLanguageTexts() {
   // The views re-label their own columns (IDS_174-176) as LanguageAware windows.
   ::SetWindowTextW(hwnd(), MainText("TfrmQuilbo").c_str());
-  for (MenuId menu : {MenuId::Main, MenuId::Tree, MenuId::WindowList, MenuId::Screenshot})
+  for (MenuId menu : {MenuId::Main, MenuId::Tree, MenuId::WindowList, MenuId::Screenshot,
+                      MenuId::ProcessList, MenuId::DriverList, MenuId::ServiceList})
     if (HMENU built = MenuWindow(menu)) ApplyMenuTexts(built);
   ::DrawMenuBar(hwnd());
   RelabelButtons(toolbarLists_, BarId::Lists);
@@ -428,6 +436,7 @@ void TfrmQuilbo::ResetViewState() {
 }
 
 void TfrmQuilbo::ShowHourglass(bool on) {
+  hourglass_ = on;
   if (on) {
     savedCursor_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   } else {
@@ -492,6 +501,14 @@ void TfrmQuilbo::StartListCommand(TViewMode mode) {
 
 void TfrmQuilbo::ShowContextMenu(int page) {
   HMENU menu = page == 0 ? (treeHasMenu_ ? treeMenu_.get() : nullptr) : windowListMenu_.get();
+  // The general list's menu is its list's; the browser's element rows have none.
+  if (page == 1) {
+    const TViewMode mode = state_.ViewMode();
+    menu = MenuWindow(mode == TViewMode::vmProcesses ? MenuId::ProcessList
+                      : mode == TViewMode::vmDrivers ? MenuId::DriverList
+                      : mode == TViewMode::vmServices ? MenuId::ServiceList
+                                                      : MenuId::None);
+  }
   if (!menu) return;
   UpdateCommandStates();
   POINT cursor{};
@@ -595,6 +612,11 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCaptureChanged();
       return 0;
     case WM_SETCURSOR:
+      // Messages still flow while something waits: the hourglass stays.
+      if (hourglass_) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
       if (state_.Dragging() && finderCursor_) {
         ::SetCursor(finderCursor_.get());
         return TRUE;

@@ -14,6 +14,7 @@
 #include "portable/list_export.h"
 #include "tools/screenshot.h"
 #include "win/glyph_bitmaps.h"
+#include "win/file_manager.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/window_base.h"
@@ -69,6 +70,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
 
   void ResetViewState();
   void ShowHourglass(bool on);
+  // The hourglass is on: the window shows it wherever the pointer rests on
+  // it, and what waits meanwhile is not started a second time.
+  bool HourglassShown() const { return hourglass_; }
 
   // The first steps of every command that fills the general list (processes,
   // drivers, services): the mode, the pick timer stopped, ResetViewState, the
@@ -96,6 +100,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // The icon bar and its splitter; null until the bar is first shown.
   tools::IconBar* IconBarWindow() const { return iconBar_.get(); }
   HWND IconBarSplitter() const;
+  HMENU ProcessListMenu() const { return processListMenu_.get(); }
+  HMENU DriverListMenu() const { return driverListMenu_.get(); }
+  HMENU ServiceListMenu() const { return serviceListMenu_.get(); }
   // The page the views show (2, the window list, before they exist).
   int ActivePage() const;
 
@@ -110,6 +117,16 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void ShowWindowTreeCommand();
   void EnterPickMode(unsigned button, bool mouseDown);
   void EnterNextPickMode();
+  // F7, F8, F9 and F5 there: the processes, drivers or services, rebuilt
+  // from scratch on the general list.
+  void ShowSystemList(TViewMode mode);
+  // "Datei lokalisieren...": Explorer on the selected process or driver row's file.
+  void LocateSelectedFile();
+  // "Service starten" / "Stop Service" on the selected row's service; the
+  // window keeps painting while it waits, a failure is said with the reason.
+  void ChangeSelectedService(bool start);
+  // Explorer's arguments go here instead of to Explorer; tests record them.
+  void SetFileManagerLauncher(win::FileManagerLauncher launch) { launchFileManager_ = std::move(launch); }
   // Actions (action_commands.cpp).
   void CopyWindowFact(unsigned id);
   void CloseListedWindow();
@@ -228,6 +245,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueMenu treeMenu_;
   win::UniqueMenu windowListMenu_;
   win::UniqueMenu screenshotMenu_;
+  win::UniqueMenu processListMenu_;
+  win::UniqueMenu driverListMenu_;
+  win::UniqueMenu serviceListMenu_;
   bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
   win::UniqueAccelerators accelerators_;
   HWND rebar_ = nullptr;
@@ -243,12 +263,14 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   win::UniqueImageList imagesStandardDisabled_;
   win::UniqueImageList imagesPickDisabled_;
   HCURSOR savedCursor_ = nullptr;
+  bool hourglass_ = false;
   MainWindowState state_;
   bool timerBusy_ = false;  // the pick timer's tick is running
   bool inspectorBusy_ = false;  // the inspector is showing a window; it needs no second call
   std::function<void()> refreshProcessList_;
   std::function<void(const std::wstring&)> openDocument_;
   std::function<void(const std::wstring&)> showMessage_;
+  win::FileManagerLauncher launchFileManager_;
   ListFindState findState_;
 
   // Drag state of the finder.

@@ -2,7 +2,8 @@
 // Command and control IDs of the main window. One ID per command, whether a
 // menu entry, a tool button or a key starts it; blocks by kind: settings and
 // appearance 1000, views 1040, export 1080, tools 1100, actions 1120 (the
-// tree's menu from 1140, the window list's from 1160). Child controls 1300-1399.
+// tree's menu from 1140, the window list's from 1160), the menus of the
+// process, driver and service lists 1180. Child controls 1300-1399.
 namespace quilbo::ids {
 
 enum CommandId : unsigned {
@@ -43,6 +44,7 @@ enum CommandId : unsigned {
   FollowFocusCommand,
   UnderMouseCommand,
   NextPickModeCommand,
+  RefreshKeyCommand,
   // Export
   SaveCommand = 1080,
   CopyCommand,
@@ -81,6 +83,12 @@ enum CommandId : unsigned {
   ShowWindowCommand,
   CloseListedWindowCommand,
   ShowChildWindowsCommand,
+  // The menus of the process, driver and service lists
+  TerminateListedProcessCommand = 1180,
+  LocateProcessFileCommand,
+  LocateDriverFileCommand,
+  StartServiceCommand,
+  StopServiceCommand,
   // Child controls
   RebarControl = 1300,
   StandardBarControl,

@@ -7,6 +7,14 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/system_facts.h"
+#include "portable/system_lists.h"
+#include "portable/texts/texts.h"
+#include "system/driver_list.h"
+#include "system/process_list.h"
+#include "system/services.h"
+#include "win/file_manager.h"
+#include "win/modal_loop.h"
+#include "win/unicode.h"
 
 namespace quilbo {
 
@@ -26,9 +34,57 @@ bool InPickMode(const TfrmQuilbo& main) {
 }
 bool TrayPresent() { return IsTrayPresent(); }
 
+bool IsSystemList(TViewMode mode) {
+  return mode == TViewMode::vmProcesses || mode == TViewMode::vmDrivers ||
+         mode == TViewMode::vmServices;
+}
+
+// The general list's selected row while it shows `mode`; nullptr otherwise.
+const WindowViews::ListRow* SelectedRowOf(const TfrmQuilbo& main, TViewMode mode) {
+  if (main.State().ViewMode() != mode || !main.Views()) return nullptr;
+  const int row = main.Views()->SelectedGeneralRow();
+  const auto& rows = main.Views()->GeneralRows().rows;
+  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return nullptr;
+  return &rows[static_cast<size_t>(row)];
+}
+// A process row's file; a row may name it apart from its first column.
+std::wstring FileOf(const WindowViews::ListRow& row) {
+  return row.path.empty() && !row.cells.empty() ? row.cells[0] : row.path;
+}
+
+bool ProcessRowSelected(const TfrmQuilbo& main) {
+  return SelectedRowOf(main, TViewMode::vmProcesses) != nullptr;
+}
+// Explorer is started only for a driver file that exists.
+bool ExistingDriverFileSelected(const TfrmQuilbo& main) {
+  const WindowViews::ListRow* row = SelectedRowOf(main, TViewMode::vmDrivers);
+  return row && IsExistingFile(row->path);
+}
+// One request at a time: the first one waits with the hourglass shown.
+bool ServiceRowSelected(const TfrmQuilbo& main) {
+  const WindowViews::ListRow* row = SelectedRowOf(main, TViewMode::vmServices);
+  return row && !row->service.empty() && !main.HourglassShown();
+}
+
 void ShowWindowList(TfrmQuilbo& main, unsigned) { main.ShowWindowListCommand(); }
 void ShowWindowTree(TfrmQuilbo& main, unsigned) { main.ShowWindowTreeCommand(); }
-void Refresh(TfrmQuilbo& main, unsigned) { main.Views()->Refresh(main.State().ViewMode()); }
+void ShowSystemList(TfrmQuilbo& main, unsigned id) {
+  main.ShowSystemList(id == ProcessListCommand  ? TViewMode::vmProcesses
+                      : id == DriverListCommand ? TViewMode::vmDrivers
+                                                : TViewMode::vmServices);
+}
+void Refresh(TfrmQuilbo& main, unsigned) {
+  const TViewMode mode = main.State().ViewMode();
+  if (IsSystemList(mode))
+    main.ShowSystemList(mode);
+  else
+    main.Views()->Refresh(mode);
+}
+void EndProcessOfRow(TfrmQuilbo& main, unsigned) { main.TerminateSelectedProcess(); }
+void LocateFileOfRow(TfrmQuilbo& main, unsigned) { main.LocateSelectedFile(); }
+void ChangeServiceOfRow(TfrmQuilbo& main, unsigned id) {
+  main.ChangeSelectedService(id == StartServiceCommand);
+}
 // Chosen by keyboard or menu, the finder's mode starts without a drag.
 void EnterPickMode(TfrmQuilbo& main, unsigned id) { main.EnterPickMode(id, false); }
 void EnterNextPickMode(TfrmQuilbo& main, unsigned) { main.EnterNextPickMode(); }
@@ -56,21 +112,24 @@ constexpr Command kCommands[] = {
      .button = {BarId::Lists, 20, Glyph::Processes, kListButton, "tbProcesses", "tbProcesses.Hint",
                 false},
      .key = {0, VK_F7},
-     .checked = ModeIs<TViewMode::vmProcesses>},
+     .checked = ModeIs<TViewMode::vmProcesses>,
+     .handler = ShowSystemList},
     {.id = DriverListCommand,
      .textKey = "mnuDrivers",
      .menu = {M, "Anzeigen1", 40},
      .button = {BarId::Lists, 30, Glyph::Drivers, kListButton, "tbDrivers", "tbDrivers.Hint",
                 false},
      .key = {0, VK_F8},
-     .checked = ModeIs<TViewMode::vmDrivers>},
+     .checked = ModeIs<TViewMode::vmDrivers>,
+     .handler = ShowSystemList},
     {.id = ServiceListCommand,
      .textKey = "mnuServices",
      .menu = {M, "Anzeigen1", 50},
      .button = {BarId::Lists, 40, Glyph::Services, kListButton, "TbServices", "TbServices.Hint",
                 false},
      .key = {0, VK_F9},
-     .checked = ModeIs<TViewMode::vmServices>},
+     .checked = ModeIs<TViewMode::vmServices>,
+     .handler = ShowSystemList},
     // Only where a notification area exists.
     {.id = TrayIconsCommand,
      .textKey = "TrayIcons1",
@@ -78,11 +137,12 @@ constexpr Command kCommands[] = {
      .button = {BarId::Lists, 50, Glyph::Services, BTNS_BUTTON | BTNS_SHOWTEXT, "tbTrayIcons",
                 nullptr, false},
      .present = TrayPresent},
+    // The button is offered where the views say; the key refreshes whatever shows.
     {.id = RefreshCommand,
      .button = {BarId::Standard, 40, Glyph::Refresh, BTNS_BUTTON, nullptr, "acRefresh"},
-     .key = {0, VK_F5},
      .enabled = CanRefresh,
      .handler = Refresh},
+    {.id = RefreshKeyCommand, .key = {0, VK_F5}, .handler = Refresh},
 
     {.id = PickWindowCommand,
      .button = {BarId::Pick, 10, Glyph::PickWindow, BTNS_CHECKGROUP, "btnPickWin",
@@ -109,6 +169,32 @@ constexpr Command kCommands[] = {
      .key = {FSHIFT, VK_F9},
      .enabled = InPickMode,
      .handler = EnterNextPickMode},
+
+    {.id = TerminateListedProcessCommand,
+     .textKey = "Prozessbeenden1",
+     .menu = {MenuId::ProcessList, nullptr, 10},
+     .enabled = ProcessRowSelected,
+     .handler = EndProcessOfRow},
+    {.id = LocateProcessFileCommand,
+     .textKey = "Dateilokalisieren1",
+     .menu = {MenuId::ProcessList, nullptr, 20},
+     .enabled = ProcessRowSelected,
+     .handler = LocateFileOfRow},
+    {.id = LocateDriverFileCommand,
+     .textKey = "Dateilokalisieren2",
+     .menu = {MenuId::DriverList, nullptr, 10},
+     .enabled = ExistingDriverFileSelected,
+     .handler = LocateFileOfRow},
+    {.id = StopServiceCommand,
+     .textKey = "StopService1",
+     .menu = {MenuId::ServiceList, nullptr, 10},
+     .enabled = ServiceRowSelected,
+     .handler = ChangeServiceOfRow},
+    {.id = StartServiceCommand,
+     .textKey = "StartService1",
+     .menu = {MenuId::ServiceList, nullptr, 20},
+     .enabled = ServiceRowSelected,
+     .handler = ChangeServiceOfRow},
 };
 
 }  // namespace
@@ -148,6 +234,67 @@ void TfrmQuilbo::ShowWindowTreeCommand() {
   ResetViewState();
   // The tree fills while the window keeps answering: no hourglass.
   views_->ShowWindowTree();
+}
+
+}  // namespace quilbo
+
+namespace quilbo {
+
+void TfrmQuilbo::ShowSystemList(TViewMode mode) {
+  if (!IsSystemList(mode)) return;
+  // Off again also when the fill fails.
+  struct Hourglass {
+    TfrmQuilbo& main;
+    explicit Hourglass(TfrmQuilbo& m) : main(m) { main.ShowHourglass(true); }
+    ~Hourglass() { main.ShowHourglass(false); }
+  } hourglass(*this);
+  StartListCommand(mode);
+  const SystemList list = mode == TViewMode::vmProcesses ? SystemList::Processes
+                          : mode == TViewMode::vmDrivers ? SystemList::Drivers
+                                                         : SystemList::Services;
+  std::vector<system::SystemListRow> rows =
+      list == SystemList::Processes ? system::ProcessListRows(system::ListProcessEntries())
+      : list == SystemList::Drivers ? system::DriverListRows(system::ListDriverEntries())
+                                    : system::ServiceListRows(system::ListWin32Services());
+  std::vector<WindowViews::ListColumn> columns;
+  for (const ListColumn& column : SystemListColumns(list, system::kDriverAddressDigits))
+    columns.push_back({win::Widen(texts::kMainWindow.Text(column.captionKey)), column.width});
+  std::vector<WindowViews::ListRow> shown;
+  shown.reserve(rows.size());
+  for (system::SystemListRow& row : rows)
+    shown.push_back({.cells = std::move(row.columns),
+                     .image = row.icon,
+                     .path = std::move(row.file),
+                     .service = std::move(row.serviceName)});
+  views_->FillGeneralList(columns, shown);
+}
+
+void TfrmQuilbo::LocateSelectedFile() {
+  if (const WindowViews::ListRow* row = SelectedRowOf(*this, TViewMode::vmProcesses)) {
+    win::ShowFileInFileManager(FileOf(*row), launchFileManager_);
+  } else if (const WindowViews::ListRow* driver = SelectedRowOf(*this, TViewMode::vmDrivers)) {
+    system::SystemListRow file;
+    file.file = driver->path;
+    system::LocateDriverFile(file, launchFileManager_);
+  }
+}
+
+void TfrmQuilbo::ChangeSelectedService(bool start) {
+  const WindowViews::ListRow* row = SelectedRowOf(*this, TViewMode::vmServices);
+  if (!row || row->service.empty() || hourglass_) return;
+  // Copied: the list may be rebuilt while the request waits.
+  const std::wstring service = row->service;
+  const ServiceRequest request = start ? ServiceRequest::Start : ServiceRequest::Stop;
+  bool quitting = false;
+  ShowHourglass(true);
+  const system::ServiceOutcome outcome =
+      system::ChangeServiceAndWait(request, service, [&quitting](DWORD milliseconds) {
+        if (!quitting) quitting = !win::WaitHandlingMessages(milliseconds);
+      });
+  ShowHourglass(false);
+  // The program ending meanwhile has nobody left to tell.
+  if (outcome.reached || quitting || !::IsWindow(hwnd())) return;
+  Say(system::ServiceFailureText(request, outcome, CurrentLanguage()));
 }
 
 }  // namespace quilbo

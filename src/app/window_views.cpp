@@ -277,6 +277,11 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
       column.iSubItem = static_cast<int>(i);
       ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
+    // The system lists' rows show the main icon list's pictures; rows without one none.
+    const bool pictures = std::any_of(general_.rows.begin(), general_.rows.end(),
+                                      [](const ListRow& row) { return row.image >= 0; });
+    ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
+                   reinterpret_cast<LPARAM>(pictures ? treeImages_.get() : nullptr));
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   }
   SortAndShow(list, general_, 0);
@@ -532,7 +537,8 @@ std::wstring WindowViews::FocusedNodeClassName() const {
 }
 
 bool WindowViews::CanRefresh(TViewMode mode) const {
-  return mode == TViewMode::vmWindowList || mode == TViewMode::vmWindowTree;
+  return mode == TViewMode::vmWindowList || mode == TViewMode::vmWindowTree ||
+         mode == TViewMode::vmProcesses || mode == TViewMode::vmDrivers;
 }
 
 void WindowViews::Refresh(TViewMode mode) {
@@ -584,6 +590,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
           ::SendMessageW(header->hwndFrom, LVM_SETITEMSTATE, static_cast<WPARAM>(item->iItem),
                          reinterpret_cast<LPARAM>(&state));
         }
+        if (header->hwndFrom == generalList_ && onContextMenu) onContextMenu(1, item->iItem);
         if (header->hwndFrom == windowList_) {
           HWND window = WindowListRowUnderCursor();
           if (window && main_.State().ViewMode() == TViewMode::vmWindowList) ChooseWindow(window);

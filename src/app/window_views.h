@@ -42,7 +42,8 @@ class WindowViews : public win::LanguageAware {
   // A double-click in the tree or the window list: toggle the object inspector.
   std::function<void()> onToggleInspector;
   // A right-click on page 0 (the tree; the node under the mouse, now focused)
-  // or page 2 (the window list; its row, or -1): open that view's context menu.
+  // page 1 (the general list; its row, now selected, or -1) or page 2 (the
+  // window list; its row, or -1): open that view's context menu.
   std::function<void(int page, int item)> onContextMenu;
 
   // Shows page 0, 1 or 2, hides the others and shows "alles ausklappen"
@@ -72,8 +73,9 @@ class WindowViews : public win::LanguageAware {
   // and in view. The mode and the page stay as they are.
   void ShowPath(HWND window);
   // F5: vmWindowList refills the window list, vmWindowTree the tree. The
-  // pick modes refresh nothing; the process, driver and service lists add
-  // their refills here.
+  // pick modes refresh nothing; the main window refills the process, driver
+  // and service lists. The refresh button is offered for both views and the
+  // process and driver lists (F5 refreshes the services too).
   bool CanRefresh(TViewMode mode) const;
   void Refresh(TViewMode mode);
   // The check boxes' clicks; true when `id` was one of them.
@@ -118,6 +120,7 @@ class WindowViews : public win::LanguageAware {
     int image = -1;                   // index in the list's icon list, -1 none
     HWND window = nullptr;            // the window the row shows, if any
     std::wstring path{};              // the file the row shows, if any
+    std::wstring service{};           // the service the row shows, if any
   };
   void FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows);
 

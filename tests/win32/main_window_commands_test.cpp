@@ -33,6 +33,12 @@ HMENU MenuOf(TfrmQuilbo& window, MenuId menu) {
       return window.WindowListMenu();
     case MenuId::Screenshot:
       return window.ScreenshotMenu();
+    case MenuId::ProcessList:
+      return window.ProcessListMenu();
+    case MenuId::DriverList:
+      return window.DriverListMenu();
+    case MenuId::ServiceList:
+      return window.ServiceListMenu();
     default:
       return nullptr;
   }
@@ -75,6 +81,8 @@ class MainWindowCommands : public ::testing::Test {
     win::SwitchLanguage(Language::German);
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
+    // "Datei lokalisieren..." opens no Explorer windows on the desk.
+    window_.SetFileManagerLauncher([](const std::wstring&) {});
   }
   void TearDown() override { win::SwitchLanguage(Language::German); }
 
@@ -176,10 +184,13 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
   g_keep = &keep;
   const UINT_PTR closer = ::SetTimer(nullptr, 0, 100, &CloseOpened);
 
+  // The general list's modes are filled afresh before each command: no
+  // command may end or stop what the system really lists.
   struct Mode {
     const char* name;
     TViewMode mode;
     void (*enter)(TfrmQuilbo&);
+    bool refill = false;
   };
   const Mode modes[] = {
       {"window list", TViewMode::vmWindowList,
@@ -193,7 +204,25 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
          const WindowViews::ListRow rows[] = {{.cells = {L"C:\\no\\such-program-here.exe"}}};
          w.Views()->FillGeneralList(columns, rows);
          w.Views()->SelectRow(w.Views()->GeneralList(), 0);
-       }},
+       },
+       true},
+      // The kernel's modules as they are: locating one only shows its file.
+      {"drivers", TViewMode::vmDrivers,
+       [](TfrmQuilbo& w) {
+         w.RunCommand(ids::DriverListCommand);
+         w.Views()->SelectRow(w.Views()->GeneralList(), 0);
+       },
+       true},
+      {"services", TViewMode::vmServices,
+       [](TfrmQuilbo& w) {
+         w.StartListCommand(TViewMode::vmServices);
+         const WindowViews::ListColumn columns[] = {{L"Anzeigename", 200}};
+         const WindowViews::ListRow rows[] = {
+             {.cells = {L"No such service"}, .service = L"QuilboNoSuchService"}};
+         w.Views()->FillGeneralList(columns, rows);
+         w.Views()->SelectRow(w.Views()->GeneralList(), 0);
+       },
+       true},
       {"pick", TViewMode::vmPickWindow,
        [](TfrmQuilbo& w) { w.RunCommand(ids::PickWindowCommand); }},
       {"foreground", TViewMode::vmForeground,
@@ -217,12 +246,12 @@ TEST_F(MainWindowCommands, InEveryViewModeEachEnabledCommandRunsAndDisabledOnesD
                                        target, nullptr, instance, nullptr);
         keep.insert(target);
         // Entering a mode fills its view: only when a command left it.
-        if (window_.State().ViewMode() != mode.mode || !window_.State().ViewStarted())
+        if (mode.refill || window_.State().ViewMode() != mode.mode ||
+            !window_.State().ViewStarted())
           mode.enter(window_);
         window_.SelectWindow(target);
         if (std::string(mode.name) == "window list") window_.State().SetCurrentHandle(target);
-        if (std::string(mode.name) == "processes")
-          window_.Views()->SelectRow(window_.Views()->GeneralList(), 0);
+        if (mode.refill) window_.Views()->SelectRow(window_.Views()->GeneralList(), 0);
         ExpectStatesFollowRows();
         const bool enabled = window_.CommandEnabled(row.id);
         EXPECT_EQ(window_.RunCommand(row.id), enabled);

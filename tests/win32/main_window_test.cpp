@@ -247,6 +247,9 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
         "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen"},
        {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Window", "Close Window", "",
         "Show Window Controls"}},
+      {MenuId::ProcessList, {"Prozess beenden", "Datei lokalisieren..."}, {"Terminate Process", "Localize File..."}},
+      {MenuId::DriverList, {"Datei lokalisieren..."}, {"Localize File..."}},
+      {MenuId::ServiceList, {"Stop Service", "Service starten"}, {"Stop Service", "Start Service"}},
   };
   for (const auto& c : cases) {
     win::UniqueMenu menu(BuildMenu(c.menu));

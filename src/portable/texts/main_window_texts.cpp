@@ -136,6 +136,8 @@ constexpr TranslationEntry kEntries[] = {
     // "Prozess beenden": IDS_87 + the path + IDS_88
     {"IDS_87",                    "Der Prozess \"",                                   "The Process \""},
     {"IDS_88",                    "\" wurde erfogreich beendet.",                     "\" has been terminated"},
+    // Matches of that name that stay running, after the message: the text + "name (id)", ...
+    {"ProcessesLeftAlone",        "Nicht beendet, weil Windows oder Quilbo sie braucht: ", "Left running, as Windows or Quilbo needs them: "},
     // Top-level window list columns
     {"LVWindows.Title",           "Fenster Titel",                                    "Title"},
     {"LVWindows.Class",           "Fenster Klasse",                                   "Class Name"},
