@@ -25,6 +25,7 @@ bool DragChoseWindow(const TfrmQuilbo& main) {
 
 void GenerateCode(TfrmQuilbo& main, unsigned) { main.acCodeGeneratorExecute(); }
 void ShowSystemInformation(TfrmQuilbo& main, unsigned) { main.SystemInformationSpy1Click(); }
+void SearchWindows(TfrmQuilbo& main, unsigned) { main.ShowWindowSearchDialog(); }
 
 constexpr MenuId M = MenuId::Main;
 
@@ -46,7 +47,12 @@ constexpr Command kCommands[] = {
      .button = {BarId::Standard, 50, Glyph::Screenshot, BTNS_DROPDOWN, nullptr,
                 "tbScreenShot.Hint"},
      .enabled = DragChoseWindow},
-    {.id = FindWindowCommand, .textKey = "Fenstersuchen1", .menu = {M, "Suchen1", 20}},
+    // The dialog had no way in: Ctrl+F3 opens it.
+    {.id = FindWindowCommand,
+     .textKey = "Fenstersuchen1",
+     .menu = {M, "Suchen1", 20},
+     .key = {FCONTROL, VK_F3},
+     .handler = SearchWindows},
 };
 
 }  // namespace
