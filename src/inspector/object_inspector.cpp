@@ -168,6 +168,9 @@ bool TfrmOI::OnCreate() {
     if (!factPages_[i].Create(hwnd(), kIdFirstFactPage + static_cast<int>(i),
                               static_cast<int>(i) + kStylesPage == kStylesPage))
       return false;
+  // The tab control lies under the pages it frames, or its repaint would
+  // cover them.
+  ::SetWindowPos(pages_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   chkSticky_ =
       ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                         0, 0, 0, hwnd(), id(kIdSticky), instance, nullptr);
