@@ -18,6 +18,7 @@
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -74,7 +75,10 @@ class MainWindowCommands : public ::testing::Test {
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
   }
-  void TearDown() override { win::SwitchLanguage(Language::German); }
+  void TearDown() override {
+    win::SwitchLanguage(Language::German);
+    win::SwitchSkin(kStandardSkin);
+  }
 
   void ExpectStatesFollowRows() {
     window_.UpdateCommandStates();
