@@ -1,6 +1,7 @@
 // The main window's settings file, skins, tray icon, application icon, About
 // box and window search: what reaches it from the settings and tools pieces.
 #include <windows.h>
+// after windows.h
 #include <commctrl.h>
 
 #include "app/main_window.h"
@@ -59,7 +60,8 @@ void TfrmQuilbo::ApplySettings(const Settings& loaded) {
 Settings TfrmQuilbo::CurrentSettings() const {
   Settings current;
   current.language = CurrentLanguage();
-  for (const StoredOption& stored : kStoredOptions) current.*stored.field = state_.Option(stored.option);
+  for (const StoredOption& stored : kStoredOptions)
+    current.*stored.field = state_.Option(stored.option);
   current.iconBar = storedIconBar_;
   current.objectInfos = inspector_ && inspector_->hwnd() && ::IsWindowVisible(inspector_->hwnd());
   current.skin = SkinSettingName(win::CurrentSkinIndex());
@@ -68,8 +70,8 @@ Settings TfrmQuilbo::CurrentSettings() const {
 
 void TfrmQuilbo::ChooseSettingsLocation(SettingsLocation clicked) {
   if (!settingsStore_) return;
-  const auto result =
-      settingsStore_->ChooseLocation(clicked, CurrentSettings(), settings::CapturePlacement(hwnd()));
+  const auto result = settingsStore_->ChooseLocation(clicked, CurrentSettings(),
+                                                     settings::CapturePlacement(hwnd()));
   if (result.programFolderFileRemoved) Say(MainText("IDS_172"));
   if (result.appDataFolderRemoved) Say(MainText("IDS_173"));
   if (!result.written)
@@ -105,12 +107,17 @@ void TfrmQuilbo::ApplySkin() {
       win::ApplySkinToControl(list, skin);
     }
   }
-  if (statusBar_) ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0, static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
+  if (statusBar_)
+    ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0,
+                   static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
   if (rebar_) {
-    ::SendMessageW(rebar_, RB_SETBKCOLOR, 0, static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
-    ::SendMessageW(rebar_, RB_SETTEXTCOLOR, 0, static_cast<LPARAM>(win::ToColorRef(skin.colors.faceText)));
+    ::SendMessageW(rebar_, RB_SETBKCOLOR, 0,
+                   static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
+    ::SendMessageW(rebar_, RB_SETTEXTCOLOR, 0,
+                   static_cast<LPARAM>(win::ToColorRef(skin.colors.faceText)));
   }
-  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  ::RedrawWindow(hwnd(), nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TfrmQuilbo::SetUpIconAndTray() {
@@ -118,14 +125,16 @@ void TfrmQuilbo::SetUpIconAndTray() {
   if (appIcons_->large)
     ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcons_->large.get()));
   if (appIcons_->small)
-    ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcons_->small.get()));
-  HICON icon = appIcons_->small ? appIcons_->small.get()
-                                : reinterpret_cast<HICON>(::SendMessageW(hwnd(), WM_GETICON, ICON_SMALL, 0));
+    ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL,
+                   reinterpret_cast<LPARAM>(appIcons_->small.get()));
+  HICON icon = appIcons_->small
+                   ? appIcons_->small.get()
+                   : reinterpret_cast<HICON>(::SendMessageW(hwnd(), WM_GETICON, ICON_SMALL, 0));
   if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd(), GCLP_HICONSM));
   if (!settings::TrayIcon::IsTrayPresent()) return;
-  tray_ = std::make_unique<settings::TrayIcon>(settings::TrayIcon::Actions{
-      [this] { tray_->RestoreFromTray(hwnd()); },
-      [this] { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }});
+  tray_ = std::make_unique<settings::TrayIcon>(
+      settings::TrayIcon::Actions{[this] { tray_->RestoreFromTray(hwnd()); },
+                                  [this] { ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); }});
   if (!tray_->Show(icon)) tray_.reset();
 }
 

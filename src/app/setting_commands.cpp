@@ -9,8 +9,8 @@
 #include "inspector/object_inspector.h"
 #include "portable/skins.h"
 #include "settings/settings_file.h"
-#include "win/skin_switch.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 
 namespace quilbo {
 
@@ -44,7 +44,9 @@ SettingsLocation LocationOf(unsigned id) {
 void ChooseLocation(TfrmQuilbo& main, unsigned id) { main.ChooseSettingsLocation(LocationOf(id)); }
 
 // The Skin menu: "Standard" is skin 0, the entries after the separator 1-5.
-int SkinOf(unsigned id) { return id == NoSkinCommand ? kStandardSkin : static_cast<int>(id - FirstSkinCommand) + 1; }
+int SkinOf(unsigned id) {
+  return id == NoSkinCommand ? kStandardSkin : static_cast<int>(id - FirstSkinCommand) + 1;
+}
 void ChooseSkin(TfrmQuilbo& main, unsigned id) { main.ChooseSkin(SkinOf(id)); }
 template <unsigned Id>
 bool SkinIs(const TfrmQuilbo&) {

@@ -632,12 +632,9 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The inspector lives as long as the program; closing only hides it.
       ::ShowWindow(hwnd(), SW_HIDE);
       return 0;
-    case WM_ERASEBKGND: {
-      RECT client{};
-      ::GetClientRect(hwnd(), &client);
-      ::FillRect(reinterpret_cast<HDC>(wParam), &client, win::SkinBrush(win::CurrentSkin().colors.face));
+    case WM_ERASEBKGND:
+      win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
       return TRUE;
-    }
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM:
@@ -721,7 +718,8 @@ void TfrmOI::ApplySkin() {
     ListView_SetTextColor(List_, win::ToColorRef(skin.colors.text));
     win::ApplySkinToControl(List_, skin);
   }
-  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  ::RedrawWindow(hwnd(), nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 LRESULT TfrmOI::OnListCustomDraw(NMLVCUSTOMDRAW* draw) {
@@ -736,9 +734,11 @@ LRESULT TfrmOI::OnListCustomDraw(NMLVCUSTOMDRAW* draw) {
       // A selected row keeps the highlight colours, or navy on blue would vanish.
       if (::SendMessageW(List_, LVM_GETITEMSTATE, row, LVIS_SELECTED)) return CDRF_DODEFAULT;
       if (draw->iSubItem == 1)
-        draw->clrText = win::CurrentSkin().dark ? win::ToColorRef(win::CurrentSkin().colors.text) : kNavy;
+        draw->clrText =
+            win::CurrentSkin().dark ? win::ToColorRef(win::CurrentSkin().colors.text) : kNavy;
       else
-        draw->clrText = rows_[row].value.empty() ? kGrey : win::ToColorRef(win::CurrentSkin().colors.text);
+        draw->clrText =
+            rows_[row].value.empty() ? kGrey : win::ToColorRef(win::CurrentSkin().colors.text);
       return CDRF_NEWFONT;
     }
     case CDDS_ITEMPOSTPAINT: {
@@ -782,7 +782,9 @@ void TfrmOI::OnDrawTab(const DRAWITEMSTRUCT* item) {
   RECT rc = item->rcItem;
   bool selected = static_cast<int>(item->itemID) ==
                   static_cast<int>(::SendMessageW(pages_, TCM_GETCURSEL, 0, 0));
-  ::FillRect(dc, &rc, win::SkinBrush(selected ? win::CurrentSkin().colors.window : win::CurrentSkin().colors.face));
+  ::FillRect(
+      dc, &rc,
+      win::SkinBrush(selected ? win::CurrentSkin().colors.window : win::CurrentSkin().colors.face));
 
   wchar_t text[128] = {};
   TCITEMW tab{};

@@ -420,8 +420,10 @@ class ContentViewer final : public TfrmInfo2,
     TreeView_SetBkColor(treeView_, window);
     TreeView_SetTextColor(treeView_, text);
     for (HWND control : {listView_, treeView_}) win::ApplySkinToControl(control, skin);
-    ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0, static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
-    ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0,
+                   static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
+    ::RedrawWindow(hwnd(), nullptr, nullptr,
+                   RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
   }
 
  protected:
@@ -430,12 +432,9 @@ class ContentViewer final : public TfrmInfo2,
       case WM_SIZE:
         Layout();
         return 0;
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(hwnd(), &client);
-        ::FillRect(reinterpret_cast<HDC>(wParam), &client, win::SkinBrush(win::CurrentSkin().colors.face));
+      case WM_ERASEBKGND:
+        win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
         return TRUE;
-      }
       case WM_CLOSE:
         Close();
         return 0;

@@ -356,7 +356,8 @@ class SourceEditor::Impl : public Window, public SkinAware {
       ole->Release();
     }
     ApplyDefaultFormat();
-    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
+    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
+                   static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
     ::SetWindowSubclass(edit_, &EditSubclass, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
     Layout();
     return true;
@@ -368,7 +369,8 @@ class SourceEditor::Impl : public Window, public SkinAware {
   // are laid on again over them.
   void ApplySkin() override {
     if (!edit_) return;
-    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
+    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
+                   static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
     ApplyDefaultFormat();
     ForgetColours();
     Refresh();

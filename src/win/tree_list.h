@@ -59,7 +59,10 @@ class TreeList : public Window, public SkinAware {
   static bool RegisterClass();
   bool Create(HWND parent, UINT id, const RECT& bounds);
   // Rows and header are painted in the current skin's colours.
-  void ApplySkin() override { Invalidate(); if (header_) ::InvalidateRect(header_, nullptr, TRUE); }
+  void ApplySkin() override {
+    Invalidate();
+    if (header_) ::InvalidateRect(header_, nullptr, TRUE);
+  }
 
   // The store the control shows; it must outlive the control or be replaced.
   void SetTree(WindowTree* tree);

@@ -1,8 +1,8 @@
 // The main window and its settings file: the options it was given come back
 // as they went in, the location entries write and remove the files, and a
 // close writes what the window shows.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -17,14 +17,17 @@
 namespace quilbo {
 namespace {
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 class MainWindowSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"quilbo_main_settings_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    folder_ = std::wstring(temp) + L"quilbo_main_settings_" +
+              std::to_wstring(::GetCurrentProcessId()) + L"\\";
     ::CreateDirectoryW(folder_.c_str(), nullptr);
     programFile_ = folder_ + L"Quilbo.ini";
     appDataFile_ = folder_ + L"appdata\\Quilbo.ini";

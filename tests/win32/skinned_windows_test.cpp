@@ -36,7 +36,8 @@ void Pump() {
 // A pixel near the bottom-right corner of the client area, where no row or
 // text reaches, as the screen shows it.
 COLORREF CornerPixel(HWND window) {
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   RECT client{};
   ::GetClientRect(window, &client);
