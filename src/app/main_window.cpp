@@ -20,6 +20,8 @@
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
 #include "tools/icon_bar.h"
+#include "settings/app_icon.h"
+#include "settings/tray_icon.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/splitter.h"
@@ -209,7 +211,8 @@ void TfrmQuilbo::OnCreate() {
   state_.onChange = [this](MainWindowState::Change change) { OnStateChange(change); };
   // Creation order of the main window; steps served by later work are marked.
   // 1. Window tree node data, skin adapter: with the window tree.
-  // 2. LoadCustomAppIcon and the tray icon: with appearance and tray.
+  // 2.
+  SetUpIconAndTray();
   // 3. FSkinName cleared; language texts applied.
   ApplyLanguageTexts();
   // 4.
@@ -228,6 +231,7 @@ void TfrmQuilbo::OnCreate() {
   views_->ShowWindowList(false);
   views_->HideStatusChecks();
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  ApplySkin();
   UpdateCommandStates();
   // 15.
   ::PostMessageW(hwnd(), WM_AFTERCREATE, 0, 0);
@@ -629,6 +633,9 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Shown in the second language: its texts are applied once more.
       if (wParam && CurrentLanguage() == Language::English) ApplyLanguageTexts();
       return Default(message, wParam, lParam);
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && MinimizeToTray()) return 0;
+      return Default(message, wParam, lParam);
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -638,6 +645,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // Closing is always allowed; the pick timer stops first.
       ::KillTimer(hwnd(), kPickTimer);
+      SaveSettingsAtClose();
       ::DestroyWindow(hwnd());
       return 0;
     case WM_DESTROY:

@@ -18,6 +18,8 @@
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/window_base.h"
+#include "win/skin_switch.h"
+#include "portable/settings_model.h"
 #include "app/commands.h"
 
 namespace quilbo {
@@ -30,6 +32,11 @@ class IconBar;
 namespace win {
 class Splitter;
 }
+namespace settings {
+class SettingsStore;
+class TrayIcon;
+struct AppIcons;
+}  // namespace settings
 
 inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 
@@ -37,7 +44,7 @@ inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
 inline constexpr UINT WM_ENDPICK = WM_USER + 301;
 
-class TfrmQuilbo : public win::Window, public win::LanguageAware {
+class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::SkinAware {
  public:
   TfrmQuilbo();
   ~TfrmQuilbo() override;
@@ -112,6 +119,25 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   void ShowOrHideInspector();
   void SetOpacity(int percent);
   void ToggleOption(ViewOption option);
+  // The settings file of this run (main_window_settings.cpp); without one the
+  // location entries stay disabled and nothing is written at close.
+  void UseSettings(settings::SettingsStore* store) { settingsStore_ = store; }
+  const settings::SettingsStore* SettingsStoreInUse() const { return settingsStore_; }
+  // At start, once the inspector exists: the options in the file's order.
+  void ApplySettings(const Settings& loaded);
+  // The options as the settings file keeps them.
+  Settings CurrentSettings() const;
+  void ChooseSettingsLocation(SettingsLocation clicked);
+  // A skin from the Skin menu: the tree is emptied, every window repaints.
+  void ChooseSkin(int index);
+  void ApplySkin() override;
+  void ShowAbout();
+  // The window search dialog; the window it hands back becomes the chosen one.
+  void ShowWindowSearchDialog();
+  // The icon beside the program and the tray icon, where the desk has a tray.
+  void SetUpIconAndTray();
+  // Minimising hides the window into the tray where the icon is shown; false otherwise.
+  bool MinimizeToTray();
   // Views (view_commands.cpp, main_window_pick.cpp).
   void ShowWindowListCommand();
   void ShowWindowTreeCommand();
@@ -207,6 +233,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   // `top` and `bottom`; returns where the pages end.
   int PlaceIconBar(int right, int top, int bottom);
   void OnIconSplitterMove(int left);
+  void SaveSettingsAtClose();
 
   // Pick modes (main_window_pick.cpp).
   void OnStartPick();
@@ -272,6 +299,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware {
   std::function<void(const std::wstring&)> showMessage_;
   win::FileManagerLauncher launchFileManager_;
   ListFindState findState_;
+  settings::SettingsStore* settingsStore_ = nullptr;
+  std::unique_ptr<settings::AppIcons> appIcons_;
+  std::unique_ptr<settings::TrayIcon> tray_;
 
   // Drag state of the finder.
   int FSavedHeight = 0;

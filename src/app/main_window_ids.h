@@ -31,6 +31,9 @@ enum CommandId : unsigned {
   SmallToolbarIconsCommand,
   InfoInCaptionCommand,
   AboutCommand,
+  // The Skin menu's built-in skins 1-5, after "Standard"
+  FirstSkinCommand,
+  LastSkinCommand = FirstSkinCommand + 4,
   // Views
   WindowListCommand = 1040,
   WindowTreeCommand,

@@ -1,5 +1,5 @@
 // Settings and appearance: language, where settings go, the inspector, the
-// opacity, the bars and the View menu's switches.
+// skins, the opacity, the bars, the View menu's switches and the About box.
 #include <windows.h>
 
 #include "app/commands.h"
@@ -7,7 +7,10 @@
 #include "app/main_window_ids.h"
 #include "core/window_data.h"
 #include "inspector/object_inspector.h"
+#include "portable/skins.h"
+#include "settings/settings_file.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 
 namespace quilbo {
 
@@ -17,7 +20,6 @@ using namespace ids;
 
 bool German(const TfrmQuilbo&) { return CurrentLanguage() == Language::German; }
 bool English(const TfrmQuilbo&) { return CurrentLanguage() == Language::English; }
-bool Always(const TfrmQuilbo&) { return true; }
 
 void SwitchLanguage(TfrmQuilbo&, unsigned id) {
   win::SwitchLanguage(id == GermanCommand ? Language::German : Language::English);
@@ -25,6 +27,31 @@ void SwitchLanguage(TfrmQuilbo&, unsigned id) {
 void Quit(TfrmQuilbo& main, unsigned) { ::PostMessageW(main.hwnd(), WM_CLOSE, 0, 0); }
 void ToggleInspector(TfrmQuilbo& main, unsigned) { main.ToggleInspector(); }
 void ShowOrHideInspector(TfrmQuilbo& main, unsigned) { main.ShowOrHideInspector(); }
+void ShowAbout(TfrmQuilbo& main, unsigned) { main.ShowAbout(); }
+
+// The location entries of "Einstellungen Speichern".
+bool HasSettingsStore(const TfrmQuilbo& main) { return main.SettingsStoreInUse() != nullptr; }
+template <SettingsLocation Location>
+bool LocationIs(const TfrmQuilbo& main) {
+  const settings::SettingsStore* store = main.SettingsStoreInUse();
+  return store ? store->Location() == Location : Location == SettingsLocation::None;
+}
+SettingsLocation LocationOf(unsigned id) {
+  if (id == SettingsBesideProgramCommand) return SettingsLocation::ProgramFolder;
+  if (id == SettingsInAppDataCommand) return SettingsLocation::AppData;
+  return SettingsLocation::None;
+}
+void ChooseLocation(TfrmQuilbo& main, unsigned id) { main.ChooseSettingsLocation(LocationOf(id)); }
+
+// The Skin menu: "Standard" is skin 0, the entries after the separator 1-5.
+int SkinOf(unsigned id) {
+  return id == NoSkinCommand ? kStandardSkin : static_cast<int>(id - FirstSkinCommand) + 1;
+}
+void ChooseSkin(TfrmQuilbo& main, unsigned id) { main.ChooseSkin(SkinOf(id)); }
+template <unsigned Id>
+bool SkinIs(const TfrmQuilbo&) {
+  return win::CurrentSkinIndex() == SkinOf(Id);
+}
 
 // The opacity entries and their percentages.
 constexpr struct {
@@ -83,17 +110,24 @@ constexpr Command kCommands[] = {
      .menu = {M, "Sprache1", 20, kRadio},
      .checked = English,
      .handler = SwitchLanguage},
-    // Settings are not stored yet: "nicht speichern" is what happens.
     {.id = SettingsNotSavedCommand,
      .textKey = "aus2",
      .menu = {M, "EinstellungenSpeichern1", 10, kRadio},
-     .checked = Always},
+     .enabled = HasSettingsStore,
+     .checked = LocationIs<SettingsLocation::None>,
+     .handler = ChooseLocation},
     {.id = SettingsBesideProgramCommand,
      .textKey = "IniFileSameDir",
-     .menu = {M, "EinstellungenSpeichern1", 20, kRadio}},
+     .menu = {M, "EinstellungenSpeichern1", 20, kRadio},
+     .enabled = HasSettingsStore,
+     .checked = LocationIs<SettingsLocation::ProgramFolder>,
+     .handler = ChooseLocation},
     {.id = SettingsInAppDataCommand,
      .textKey = "MnuIniFileAppData",
-     .menu = {M, "EinstellungenSpeichern1", 30, kRadio}},
+     .menu = {M, "EinstellungenSpeichern1", 30, kRadio},
+     .enabled = HasSettingsStore,
+     .checked = LocationIs<SettingsLocation::AppData>,
+     .handler = ChooseLocation},
     {.id = QuitCommand,
      .textKey = "Beenden1",
      .menu = {M, "Datei1", 30, kSeparatorBefore},
@@ -108,11 +142,38 @@ constexpr Command kCommands[] = {
      .button = {BarId::Standard, 80, Glyph::ObjectInspector, BTNS_BUTTON, nullptr,
                 "tbShowObjInsp.Hint"},
      .handler = ShowOrHideInspector},
-    // No skins are built in yet: the standard look is the one shown.
     {.id = NoSkinCommand,
      .textKey = "keinSkin1",
      .menu = {M, "SkinItem1", 10, kRadio | kSeparatorAfter},
-     .checked = Always},
+     .checked = SkinIs<NoSkinCommand>,
+     .handler = ChooseSkin},
+    // The captions are the first words of the built-in skins' descriptions
+    // (a test holds them to the table).
+    {.id = FirstSkinCommand,
+     .fixedText = "Ocean",
+     .menu = {M, "SkinItem1", 20, kRadio},
+     .checked = SkinIs<FirstSkinCommand>,
+     .handler = ChooseSkin},
+    {.id = FirstSkinCommand + 1,
+     .fixedText = "Sand",
+     .menu = {M, "SkinItem1", 30, kRadio},
+     .checked = SkinIs<FirstSkinCommand + 1>,
+     .handler = ChooseSkin},
+    {.id = FirstSkinCommand + 2,
+     .fixedText = "Forest",
+     .menu = {M, "SkinItem1", 40, kRadio},
+     .checked = SkinIs<FirstSkinCommand + 2>,
+     .handler = ChooseSkin},
+    {.id = FirstSkinCommand + 3,
+     .fixedText = "Graphite",
+     .menu = {M, "SkinItem1", 50, kRadio},
+     .checked = SkinIs<FirstSkinCommand + 3>,
+     .handler = ChooseSkin},
+    {.id = LastSkinCommand,
+     .fixedText = "Midnight",
+     .menu = {M, "SkinItem1", 60, kRadio},
+     .checked = SkinIs<LastSkinCommand>,
+     .handler = ChooseSkin},
     {.id = OpaqueCommand,
      .textKey = "aus1",
      .menu = {M, "ranspparenz1", 10, kRadio},
@@ -175,7 +236,7 @@ constexpr Command kCommands[] = {
      .menu = {M, "Ansicht1", 100, kCheckMark},
      .checked = OptionOn<InfoInCaptionCommand>,
      .handler = ToggleOption},
-    {.id = AboutCommand, .textKey = "ber1", .menu = {M, "N4", 10}},
+    {.id = AboutCommand, .textKey = "ber1", .menu = {M, "N4", 10}, .handler = ShowAbout},
 };
 
 // The submenus of every menu.

@@ -35,6 +35,7 @@ void TakeScreenshot(TfrmQuilbo& main, unsigned id) {
                                : tools::ScreenshotDestination::Viewer);
 }
 void ToggleIconBar(TfrmQuilbo& main, unsigned) { main.ToggleOption(ViewOption::IconBar); }
+void SearchWindows(TfrmQuilbo& main, unsigned) { main.ShowWindowSearchDialog(); }
 
 constexpr MenuId M = MenuId::Main;
 
@@ -76,7 +77,12 @@ constexpr Command kCommands[] = {
      .key = {FALT, 'I'},
      .checked = IconBarOn,
      .handler = ToggleIconBar},
-    {.id = FindWindowCommand, .textKey = "Fenstersuchen1", .menu = {M, "Suchen1", 20}},
+    // The dialog had no way in: Ctrl+F3 opens it.
+    {.id = FindWindowCommand,
+     .textKey = "Fenstersuchen1",
+     .menu = {M, "Suchen1", 20},
+     .key = {FCONTROL, VK_F3},
+     .handler = SearchWindows},
 };
 
 }  // namespace

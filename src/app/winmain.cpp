@@ -3,11 +3,29 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "inspector/object_inspector.h"
+#include "portable/command_line.h"
+#include "portable/skins.h"
+#include "settings/settings_file.h"
+#include "settings/window_placement.h"
+#include "win/skin_switch.h"
 #include "win/unicode.h"
+
+namespace {
+
+// The arguments after the program's name.
+std::vector<std::string> ProgramArguments() {
+  std::vector<std::string> arguments = quilbo::SplitCommandLine(quilbo::win::Narrow(::GetCommandLineW()));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   using namespace quilbo;
@@ -21,9 +39,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&icc);
 
+  // The settings file and the command line decide the skin before any window
+  // is drawn.
+  auto store = settings::SettingsStore::ForThisProgram();
+  store.DetectLocation();
+  const Settings loaded = store.LoadSettings();
+  win::SwitchSkin(StartSkin(SkinFromCommandLine(ProgramArguments(), static_cast<int>(BuiltInSkins().size())),
+                            store.SavesSettings(), loaded.skin));
+
   if (!TfrmQuilbo::RegisterClass()) return 1;
   TfrmQuilbo mainWindow;
   if (!mainWindow.Create()) return 1;
+  mainWindow.UseSettings(&store);
 
   TfrmOI inspector;
   TfrmOI::Host host;
@@ -34,6 +61,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   };
   inspector.Create(host);
   mainWindow.SetInspector(&inspector);
+  mainWindow.ApplySettings(loaded);
+  if (auto placement = store.LoadPlacement())
+    showCommand = settings::RestorePlacement(mainWindow.hwnd(), *placement);
 
   ::ShowWindow(mainWindow.hwnd(), showCommand);
   ::UpdateWindow(mainWindow.hwnd());

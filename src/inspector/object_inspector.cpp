@@ -166,6 +166,9 @@ bool TfrmOI::OnCreate() {
     if (!factPages_[i].Create(hwnd(), kIdFirstFactPage + static_cast<int>(i),
                               static_cast<int>(i) + kStylesPage == kStylesPage))
       return false;
+  // The tab control lies under the pages it frames, or its repaint would
+  // cover them.
+  ::SetWindowPos(pages_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   chkSticky_ =
       ::CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
                         0, 0, 0, hwnd(), id(kIdSticky), instance, nullptr);
@@ -216,6 +219,7 @@ bool TfrmOI::OnCreate() {
   CreateMenus();
   ApplyDpi();
   ApplyLanguage();
+  ApplySkin();
   ShowPage(0);
   return true;
 }
@@ -630,6 +634,9 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The inspector lives as long as the program; closing only hides it.
       ::ShowWindow(hwnd(), SW_HIDE);
       return 0;
+    case WM_ERASEBKGND:
+      win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
+      return TRUE;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
     case WM_DRAWITEM:
@@ -703,6 +710,20 @@ LRESULT TfrmOI::OnNotify(const NMHDR* header) {
   return 0;
 }
 
+void TfrmOI::ApplySkin() {
+  if (!hwnd()) return;
+  const Skin& skin = win::CurrentSkin();
+  win::ApplySkinToFrame(hwnd(), skin);
+  if (List_) {
+    ListView_SetBkColor(List_, win::ToColorRef(skin.colors.window));
+    ListView_SetTextBkColor(List_, win::ToColorRef(skin.colors.window));
+    ListView_SetTextColor(List_, win::ToColorRef(skin.colors.text));
+    win::ApplySkinToControl(List_, skin);
+  }
+  ::RedrawWindow(hwnd(), nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT TfrmOI::OnListCustomDraw(NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -715,9 +736,11 @@ LRESULT TfrmOI::OnListCustomDraw(NMLVCUSTOMDRAW* draw) {
       // A selected row keeps the highlight colours, or navy on blue would vanish.
       if (::SendMessageW(List_, LVM_GETITEMSTATE, row, LVIS_SELECTED)) return CDRF_DODEFAULT;
       if (draw->iSubItem == 1)
-        draw->clrText = kNavy;
+        draw->clrText =
+            win::CurrentSkin().dark ? win::ToColorRef(win::CurrentSkin().colors.text) : kNavy;
       else
-        draw->clrText = rows_[row].value.empty() ? kGrey : ::GetSysColor(COLOR_WINDOWTEXT);
+        draw->clrText =
+            rows_[row].value.empty() ? kGrey : win::ToColorRef(win::CurrentSkin().colors.text);
       return CDRF_NEWFONT;
     }
     case CDDS_ITEMPOSTPAINT: {
@@ -761,7 +784,9 @@ void TfrmOI::OnDrawTab(const DRAWITEMSTRUCT* item) {
   RECT rc = item->rcItem;
   bool selected = static_cast<int>(item->itemID) ==
                   static_cast<int>(::SendMessageW(pages_, TCM_GETCURSEL, 0, 0));
-  ::FillRect(dc, &rc, ::GetSysColorBrush(selected ? COLOR_WINDOW : COLOR_BTNFACE));
+  ::FillRect(
+      dc, &rc,
+      win::SkinBrush(selected ? win::CurrentSkin().colors.window : win::CurrentSkin().colors.face));
 
   wchar_t text[128] = {};
   TCITEMW tab{};
@@ -775,7 +800,7 @@ void TfrmOI::OnDrawTab(const DRAWITEMSTRUCT* item) {
   SIZE extent{};
   ::GetTextExtentPoint32W(dc, text, length, &extent);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  ::SetTextColor(dc, win::ToColorRef(win::CurrentSkin().colors.faceText));
   // Turned text runs upwards from its reference point, its top to the left.
   int x = rc.left + ((rc.right - rc.left) - extent.cy) / 2;
   int y = rc.bottom - ((rc.bottom - rc.top) - extent.cx) / 2;

@@ -14,11 +14,12 @@
 #include "inspector/fact_page.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/window_base.h"
 
 namespace quilbo {
 
-class TfrmOI : public win::Window, public win::LanguageAware {
+class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAware {
  public:
   struct Host {
     HWND mainWindow = nullptr;  // for "on show" placement and docking
@@ -63,6 +64,8 @@ class TfrmOI : public win::Window, public win::LanguageAware {
   // filled for the inspected window.
   void SelectPage(int index);
   void ApplyLanguage() override;
+  // The list, the tabs and the background in the current skin's colours.
+  void ApplySkin() override;
 
   // The parts, for the main window and for tests.
   HWND listHandle() const { return List_; }

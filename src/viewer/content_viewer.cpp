@@ -22,6 +22,7 @@
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
 #include "win/window_base.h"
@@ -82,7 +83,10 @@ class ContentViewer;
 ContentViewer* g_viewer = nullptr;
 HHOOK g_keyHook = nullptr;
 
-class ContentViewer final : public TfrmInfo2, public win::Window, public win::LanguageAware {
+class ContentViewer final : public TfrmInfo2,
+                            public win::Window,
+                            public win::LanguageAware,
+                            public win::SkinAware {
  public:
   explicit ContentViewer(HWND mainWindow) : mainWindow_(mainWindow) {}
   ~ContentViewer() override {
@@ -110,6 +114,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     if (!hwnd()) return false;
     CreateChildren();
     ApplyLanguage();
+    ApplySkin();
     g_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, &KeyPreview, nullptr, ::GetCurrentThreadId());
     Layout();
     return true;
@@ -403,12 +408,35 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     Layout();
   }
 
+  // The editor follows the skin by itself; the list, the tree and the
+  // background are ours.
+  void ApplySkin() override {
+    if (!hwnd()) return;
+    const Skin& skin = win::CurrentSkin();
+    const COLORREF window = win::ToColorRef(skin.colors.window);
+    const COLORREF text = win::ToColorRef(skin.colors.text);
+    win::ApplySkinToFrame(hwnd(), skin);
+    ListView_SetBkColor(listView_, window);
+    ListView_SetTextBkColor(listView_, window);
+    ListView_SetTextColor(listView_, text);
+    TreeView_SetBkColor(treeView_, window);
+    TreeView_SetTextColor(treeView_, text);
+    for (HWND control : {listView_, treeView_}) win::ApplySkinToControl(control, skin);
+    ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0,
+                   static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));
+    ::RedrawWindow(hwnd(), nullptr, nullptr,
+                   RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_SIZE:
         Layout();
         return 0;
+      case WM_ERASEBKGND:
+        win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
+        return TRUE;
       case WM_CLOSE:
         Close();
         return 0;

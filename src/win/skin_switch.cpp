@@ -129,4 +129,10 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin) {
   }
 }
 
+void EraseWithSkin(HWND window, HDC dc, SkinColor color) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  ::FillRect(dc, &client, SkinBrush(color));
+}
+
 }  // namespace quilbo::win

@@ -42,6 +42,9 @@ HBRUSH SkinBrush(SkinColor color);
 void ApplySkinToFrame(HWND window, const Skin& skin);
 void ApplySkinToControl(HWND control, const Skin& skin);
 
+// A WM_ERASEBKGND answer: the whole client area in one skin colour.
+void EraseWithSkin(HWND window, HDC dc, SkinColor color);
+
 // The colours a WM_CTLCOLOR* answer sets on the DC; returns the brush.
 HBRUSH PrepareSkinnedDc(HDC dc, SkinColor background, SkinColor text);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win/handles.h"
+#include "win/skin_switch.h"
 #include "win/window_base.h"
 
 namespace quilbo::win {
@@ -324,7 +325,7 @@ TokenStyle StyleOf(TokenKind kind) {
 
 // ---- The editor -----------------------------------------------------------
 
-class SourceEditor::Impl : public Window {
+class SourceEditor::Impl : public Window, public SkinAware {
  public:
   ~Impl() override {
     if (document_) document_->Release();
@@ -355,12 +356,26 @@ class SourceEditor::Impl : public Window {
       ole->Release();
     }
     ApplyDefaultFormat();
+    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
+                   static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
     ::SetWindowSubclass(edit_, &EditSubclass, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
     Layout();
     return true;
   }
 
   HWND Edit() const { return edit_; }
+
+  // The page and the plain text take the skin's colours; the syntax colours
+  // are laid on again over them.
+  void ApplySkin() override {
+    if (!edit_) return;
+    ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
+                   static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
+    ApplyDefaultFormat();
+    ForgetColours();
+    Refresh();
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+  }
 
   struct StreamSource {
     const char* Data;
@@ -641,7 +656,7 @@ class SourceEditor::Impl : public Window {
     format.yHeight = ::MulDiv(fontPixels_, 1440, dpi);
     format.bCharSet = DEFAULT_CHARSET;
     lstrcpynW(format.szFaceName, fontFace_.c_str(), LF_FACESIZE);
-    format.crTextColor = RGB(0, 0, 0);
+    format.crTextColor = ToColorRef(CurrentSkin().colors.text);
     return format;
   }
 
@@ -862,11 +877,11 @@ class SourceEditor::Impl : public Window {
     RECT client{};
     ::GetClientRect(hwnd(), &client);
     RECT gutter{0, 0, GutterWidth(), client.bottom};
-    ::FillRect(paint.dc(), &gutter, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::FillRect(paint.dc(), &gutter, SkinBrush(CurrentSkin().colors.face));
     const HFONT font = reinterpret_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     SelectGuard selectFont(paint.dc(), font);
     ::SetBkMode(paint.dc(), TRANSPARENT);
-    ::SetTextColor(paint.dc(), ::GetSysColor(COLOR_GRAYTEXT));
+    ::SetTextColor(paint.dc(), ToColorRef(CurrentSkin().colors.border));
     const auto [first, last] = VisibleLines();
     POINT editOrigin{0, 0};
     ::MapWindowPoints(edit_, hwnd(), &editOrigin, 1);

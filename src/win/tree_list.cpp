@@ -754,7 +754,7 @@ LRESULT TreeList::OnNotify(NMHDR* header) {
       if (draw->dwDrawStage == CDDS_PREPAINT) {
         RECT all{};
         ::GetClientRect(header_, &all);
-        ::FillRect(draw->hdc, &all, ::GetSysColorBrush(COLOR_WINDOW));
+        ::FillRect(draw->hdc, &all, SkinBrush(CurrentSkin().colors.window));
         return CDRF_NOTIFYITEMDRAW;
       }
       if (draw->dwDrawStage == CDDS_ITEMPREPAINT) {
@@ -765,7 +765,7 @@ LRESULT TreeList::OnNotify(NMHDR* header) {
                            DFCS_FLAT | DFCS_ADJUSTRECT | DFCS_TRANSPARENT);
         RECT inner = rc;
         ::InflateRect(&inner, -1, -1);
-        ::FillRect(draw->hdc, &inner, ::GetSysColorBrush(COLOR_WINDOW));
+        ::FillRect(draw->hdc, &inner, SkinBrush(CurrentSkin().colors.window));
         wchar_t text[256] = {};
         HDITEMW item{};
         item.mask = HDI_TEXT;
@@ -775,7 +775,7 @@ LRESULT TreeList::OnNotify(NMHDR* header) {
         RECT textRect = inner;
         textRect.left += 4;
         ::SetBkMode(draw->hdc, TRANSPARENT);
-        ::SetTextColor(draw->hdc, ::GetSysColor(COLOR_WINDOWTEXT));
+        ::SetTextColor(draw->hdc, ToColorRef(CurrentSkin().colors.text));
         ::DrawTextW(draw->hdc, text, -1, &textRect,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         return CDRF_SKIPDEFAULT;
@@ -808,7 +808,7 @@ void TreeList::OnPaint() {
     if (y + rowHeight_ <= dirty.top || y >= dirty.bottom) continue;
     const long row = top_ + (y - headerHeight) / rowHeight_;
     RECT rowRect{0, 0, width, rowHeight_};
-    ::FillRect(memory.get(), &rowRect, ::GetSysColorBrush(COLOR_WINDOW));
+    ::FillRect(memory.get(), &rowRect, SkinBrush(CurrentSkin().colors.window));
     if (row < count) PaintRow(memory.get(), tree_->VisibleNode(static_cast<size_t>(row)), row, rowRect);
     ::BitBlt(paint.dc(), 0, y, width, std::min<int>(rowHeight_, client.bottom - y), memory.get(), 0,
              0, SRCCOPY);
@@ -819,16 +819,16 @@ void TreeList::OnPaint() {
 void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
   const TreeNode& n = tree_->Node(node);
   const bool selected = node == focused_ && ::GetFocus() == hwnd();
-  if (selected) ::FillRect(dc, &rowRect, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  if (selected) ::FillRect(dc, &rowRect, SkinBrush(CurrentSkin().colors.selection));
   const RECT firstColumn = ColumnRect(0);
   const int origin = -left_ + firstColumn.left;
   const int mid = rowRect.top + rowHeight_ / 2;
 
   // Tree lines: one for every ancestor that has a sibling below, then this
   // node's own joint.
-  UniquePen linePen(::CreatePen(PS_DOT, 1, ::GetSysColor(COLOR_GRAYTEXT)));
+  UniquePen linePen(::CreatePen(PS_DOT, 1, ToColorRef(CurrentSkin().colors.border)));
   SelectGuard selectPen(dc, linePen.get());
-  ::SetBkColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  ::SetBkColor(dc, ToColorRef(selected ? CurrentSkin().colors.selection : CurrentSkin().colors.window));
   {
     int level = n.Level - 1;
     for (int a = n.Parent; a != kNoNode; a = tree_->Node(a).Parent, --level) {
@@ -848,9 +848,9 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
   if (n.FirstChild != kNoNode) {
     const int half = std::max(4, indent_ / 4);
     RECT box{jointX - half, mid - half, jointX + half + 1, mid + half + 1};
-    ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_WINDOW));
-    ::FrameRect(dc, &box, ::GetSysColorBrush(COLOR_GRAYTEXT));
-    UniquePen signPen(::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT)));
+    ::FillRect(dc, &box, SkinBrush(CurrentSkin().colors.window));
+    ::FrameRect(dc, &box, SkinBrush(CurrentSkin().colors.border));
+    UniquePen signPen(::CreatePen(PS_SOLID, 1, ToColorRef(CurrentSkin().colors.text)));
     SelectGuard selectSign(dc, signPen.get());
     ::MoveToEx(dc, jointX - half + 2, mid, nullptr);
     ::LineTo(dc, jointX + half - 1, mid);
@@ -871,7 +871,7 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
 
   SelectGuard selectFont(dc, IsBold(node) ? boldFont_.get() : font_);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  ::SetTextColor(dc, ToColorRef(selected ? CurrentSkin().colors.selectionText : CurrentSkin().colors.text));
   const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
   if (!inColumns_) {
     const std::wstring caption = Widen(ShownPart(n.Data.Caption));

@@ -16,6 +16,7 @@
 #include "portable/window_tree.h"
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
+#include "win/skin_switch.h"
 #include "win/window_base.h"
 
 namespace quilbo::win {
@@ -50,13 +51,18 @@ struct TreeListHit {
 UniqueImageList MakeTreeImageList(int size);
 inline constexpr int kTreeImageCount = 34;
 
-class TreeList : public Window {
+class TreeList : public Window, public SkinAware {
  public:
   TreeList() = default;
   ~TreeList() override = default;
 
   static bool RegisterClass();
   bool Create(HWND parent, UINT id, const RECT& bounds);
+  // Rows and header are painted in the current skin's colours.
+  void ApplySkin() override {
+    Invalidate();
+    if (header_) ::InvalidateRect(header_, nullptr, TRUE);
+  }
 
   // The store the control shows; it must outlive the control or be replaced.
   void SetTree(WindowTree* tree);

@@ -18,6 +18,7 @@
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -84,7 +85,10 @@ class MainWindowCommands : public ::testing::Test {
     // "Datei lokalisieren..." opens no Explorer windows on the desk.
     window_.SetFileManagerLauncher([](const std::wstring&) {});
   }
-  void TearDown() override { win::SwitchLanguage(Language::German); }
+  void TearDown() override {
+    win::SwitchLanguage(Language::German);
+    win::SwitchSkin(kStandardSkin);
+  }
 
   void ExpectStatesFollowRows() {
     window_.UpdateCommandStates();

@@ -15,6 +15,7 @@
 #include "core/window_system.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -43,7 +44,7 @@ const Expected kMenu[] = {
     {1, "&Beenden", "Quit", nullptr, false, false},
     {0, "&Bearbeiten", "Edit", nullptr, false, false},
     {1, "&Suchen...", "Search...", nullptr, false, false},
-    {1, "Fenster suchen...", "Find Window...", nullptr, false, false},
+    {1, "Fenster suchen...", "Find Window...", "Ctrl+F3", false, false},
     {0, "&Anzeigen", "Show", nullptr, false, false},
     {1, "Fenster", "Windows", "F4", false, false},
     {1, "Fenster && &Controls", "Windows && Controls", "F6", false, false},
@@ -62,6 +63,11 @@ const Expected kMenu[] = {
     {1, "Skin", "Skin", nullptr, false, false},
     {2, "Standard", "Standard", nullptr, true, true},
     {2, nullptr, nullptr, nullptr, false, false},
+    {2, "Ocean", "Ocean", nullptr, false, true},
+    {2, "Sand", "Sand", nullptr, false, true},
+    {2, "Forest", "Forest", nullptr, false, true},
+    {2, "Graphite", "Graphite", nullptr, false, true},
+    {2, "Midnight", "Midnight", nullptr, false, true},
     {1, "Transparenz", "Transparency", nullptr, false, false},
     {2, "Aus", "Off", nullptr, true, true},
     {2, "90%", "90%", nullptr, false, true},
@@ -111,7 +117,10 @@ class MainWindow : public ::testing::Test {
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
   }
-  void TearDown() override { win::SwitchLanguage(Language::German); }
+  void TearDown() override {
+    win::SwitchLanguage(Language::German);
+    win::SwitchSkin(kStandardSkin);
+  }
 
   void CheckMenu(bool german) {
     std::vector<Entry> entries;
@@ -160,12 +169,13 @@ TEST_F(MainWindow, EntriesWithoutTheirWorkYetAreDisabled) {
     return false;
   };
   // Disabled at start by design.
-  for (unsigned id : {ids::FindCommand, ids::FindWindowCommand, ids::CloseWindowCommand,
+  for (unsigned id : {ids::FindCommand, ids::CloseWindowCommand,
                       ids::TerminateProcessCommand})
     EXPECT_FALSE(enabled(id)) << id;
   // What works already.
   for (unsigned id : {ids::GermanCommand, ids::EnglishCommand, ids::QuitCommand, ids::ObjectInspectorCommand,
-                      ids::StandardToolbarCommand, ids::ListToolbarCommand, ids::StatusBarCommand, ids::OpaqueCommand})
+                      ids::StandardToolbarCommand, ids::ListToolbarCommand, ids::StatusBarCommand, ids::OpaqueCommand,
+                      ids::FindWindowCommand, ids::NoSkinCommand, ids::LastSkinCommand, ids::AboutCommand})
     EXPECT_TRUE(enabled(id)) << id;
 }
 

@@ -1,0 +1,112 @@
+// The main window and its settings file: the options it was given come back
+// as they went in, the location entries write and remove the files, and a
+// close writes what the window shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "portable/skins.h"
+#include "settings/settings_file.h"
+#include "win/language_switch.h"
+#include "win/skin_switch.h"
+
+namespace quilbo {
+namespace {
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class MainWindowSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"quilbo_main_settings_" +
+              std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    ::CreateDirectoryW(folder_.c_str(), nullptr);
+    programFile_ = folder_ + L"Quilbo.ini";
+    appDataFile_ = folder_ + L"appdata\\Quilbo.ini";
+    store_ = std::make_unique<settings::SettingsStore>(programFile_, appDataFile_);
+    store_->DetectLocation();
+    win::SwitchLanguage(Language::German);
+    TfrmQuilbo::RegisterClass();
+    ASSERT_TRUE(window_.Create());
+    window_.UseSettings(store_.get());
+    window_.SetMessageSink([this](const std::wstring& message) { messages_.push_back(message); });
+  }
+  void TearDown() override {
+    if (window_.hwnd()) ::DestroyWindow(window_.hwnd());
+    win::SwitchLanguage(Language::German);
+    win::SwitchSkin(kStandardSkin);
+    ::DeleteFileW(programFile_.c_str());
+    ::DeleteFileW(appDataFile_.c_str());
+    ::RemoveDirectoryW((folder_ + L"appdata").c_str());
+    ::RemoveDirectoryW(folder_.c_str());
+  }
+
+  std::wstring folder_, programFile_, appDataFile_;
+  std::unique_ptr<settings::SettingsStore> store_;
+  std::vector<std::wstring> messages_;
+  TfrmQuilbo window_;
+};
+
+TEST_F(MainWindowSettings, OptionsGivenAtStartAreTheOptionsKept) {
+  Settings loaded;
+  loaded.language = Language::English;
+  loaded.mouseCoords = true;
+  loaded.statusBar = false;
+  loaded.iconBar = true;
+  loaded.treeInColumns = true;
+  loaded.smallToolbarIcons = true;
+  loaded.miniInfo = true;
+  loaded.stdMenuBar = false;
+  loaded.listsMenuBar = true;
+  window_.ApplySettings(loaded);
+  EXPECT_EQ(CurrentLanguage(), Language::English);
+  EXPECT_FALSE(::IsWindowVisible(window_.StatusBar()));
+  EXPECT_EQ(window_.CurrentSettings(), loaded);
+
+  ASSERT_TRUE(window_.RunCommand(ids::LastSkinCommand));
+  EXPECT_EQ(window_.CurrentSettings().skin, "Midnight");
+}
+
+TEST_F(MainWindowSettings, LocationEntriesWriteAndTheCheckedOneStopsSaving) {
+  EXPECT_TRUE(window_.CommandEnabled(ids::SettingsBesideProgramCommand));
+  ASSERT_TRUE(window_.RunCommand(ids::SettingsBesideProgramCommand));
+  EXPECT_TRUE(Exists(programFile_));
+  EXPECT_EQ(store_->Location(), SettingsLocation::ProgramFolder);
+
+  ASSERT_TRUE(window_.RunCommand(ids::SettingsInAppDataCommand));
+  EXPECT_FALSE(Exists(programFile_));
+  EXPECT_TRUE(Exists(appDataFile_));
+  ASSERT_EQ(messages_.size(), 1u) << "the program folder's file was removed";
+
+  // The checked entry again: both gone, nothing written at close.
+  ASSERT_TRUE(window_.RunCommand(ids::SettingsInAppDataCommand));
+  EXPECT_EQ(store_->Location(), SettingsLocation::None);
+  EXPECT_FALSE(Exists(appDataFile_));
+  ::SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Exists(programFile_));
+  EXPECT_FALSE(Exists(appDataFile_));
+}
+
+TEST_F(MainWindowSettings, CloseWritesWhatTheWindowShows) {
+  ASSERT_TRUE(window_.RunCommand(ids::SettingsBesideProgramCommand));
+  ASSERT_TRUE(window_.RunCommand(ids::TreeInColumnsCommand));
+  ASSERT_TRUE(window_.RunCommand(ids::EnglishCommand));
+  ::SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+  settings::SettingsStore reread(programFile_, appDataFile_);
+  reread.DetectLocation();
+  const Settings stored = reread.LoadSettings();
+  EXPECT_TRUE(stored.treeInColumns);
+  EXPECT_EQ(stored.language, Language::English);
+  EXPECT_TRUE(reread.LoadPlacement().has_value());
+}
+
+}  // namespace
+}  // namespace quilbo
