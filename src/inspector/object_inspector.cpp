@@ -1,6 +1,7 @@
 #include "inspector/object_inspector.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -699,8 +700,8 @@ void TfrmOI::DockBeside(const RECT& mainWindow) {
   monitor.cbSize = sizeof monitor;
   if (!::GetMonitorInfoW(::MonitorFromRect(&mainWindow, MONITOR_DEFAULTTONEAREST), &monitor))
     return;
-  const POINT at = DockedPlace(mainWindow, SIZE{own.right - own.left, own.bottom - own.top},
-                               monitor.rcWork);
+  const POINT at =
+      DockedPlace(mainWindow, SIZE{own.right - own.left, own.bottom - own.top}, monitor.rcWork);
   ::SetWindowPos(hwnd(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -722,12 +723,6 @@ LRESULT TfrmOI::OnNotify(const NMHDR* header) {
       bool nowSelected = (change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
                          !(change->uOldState & LVIS_SELECTED);
       if (nowSelected && change->iItem >= 0 && change->iItem < kRowCount) SelectRow(change->iItem);
-    }
-    // The click that opened an editor also gives it the keyboard: typing
-    // goes to the value at once, not to the list under it.
-    if (header->code == NM_CLICK) {
-      const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
-      if (click->iItem >= 0 && click->iItem == currentRow_) FocusEditor();
     }
     return 0;
   }
@@ -880,6 +875,18 @@ LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return result;
       }
       break;
+    case WM_LBUTTONDOWN: {
+      // The click that opens an editor also gives it the keyboard, so typing
+      // goes to the value at once and not to the list under it. (The button's
+      // release may reach the editor instead of the list, so no NM_CLICK.)
+      LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+      LVHITTESTINFO hit{};
+      hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int row =
+          static_cast<int>(::SendMessageW(hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      if (row >= 0 && row == currentRow_) FocusEditor();
+      return result;
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
       // The wheel scrolls without WM_VSCROLL; the editor must follow it too.

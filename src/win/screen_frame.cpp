@@ -40,8 +40,8 @@ bool ScreenFrame::ShowAround(const RECT& area) {
   const int height = std::max<LONG>(1, area.bottom - area.top);
   if (!hwnd()) {
     if (!RegisterOnce()) return false;
-    if (!CreateWindowObject(kExStyle, kClassName, L"", WS_POPUP, area.left, area.top, width,
-                            height, nullptr, nullptr))
+    if (!CreateWindowObject(kExStyle, kClassName, L"", WS_POPUP, area.left, area.top, width, height,
+                            nullptr, nullptr))
       return false;
     ::SetLayeredWindowAttributes(hwnd(), 0, 255, LWA_ALPHA);
   }
@@ -50,7 +50,8 @@ bool ScreenFrame::ShowAround(const RECT& area) {
   ::SetWindowPos(hwnd(), HWND_TOPMOST, area.left, area.top, width, height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
   // Painted now: the flash waits without a message loop in between.
-  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW);
+  ::RedrawWindow(hwnd(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW);
   return true;
 }
 
@@ -60,9 +61,12 @@ void ScreenFrame::Hide() {
 
 LRESULT ScreenFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    default: return Default(message, wParam, lParam);
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    default:
+      return Default(message, wParam, lParam);
   }
 }
 

@@ -287,7 +287,9 @@ TEST_F(ObjectInspector, OneClickOnTheCaptionLetsTheUserType) {
   test::Button(false);
   test::PumpMessages();
   ASSERT_EQ(oi_.currentRow(), TfrmOI::kCaptionRow);
-  EXPECT_EQ(::GetFocus(), oi_.buttonEdit().editHandle());
+  wchar_t focusClass[64] = L"";
+  ::GetClassNameW(::GetFocus(), focusClass, 64);
+  EXPECT_EQ(::GetFocus(), oi_.buttonEdit().editHandle()) << win::Narrow(focusClass);
   test::Key('Q', true);
   test::Key('Q', false);
   test::PumpMessages();
