@@ -171,12 +171,13 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   void SetImage(HBITMAP bitmap) override { cropImage_.SetPicture(bitmap); }
 
   void SetCaption(const std::wstring& caption) override {
-    captionSet_ = true;
-    ::SetWindowTextW(hwnd(), caption.c_str());
+    captionGiven_ = true;
+    ShowCaption(caption);
   }
 
   void SetStatus(const std::wstring& text) override {
-    ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    statusGiven_ = true;
+    ShowStatus(text);
   }
 
   void EnableImageTools() override {
@@ -194,6 +195,14 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   bool IsVisible() const override { return ::IsWindowVisible(hwnd()) != FALSE; }
 
   void Open(ViewerPage page, bool modal) override {
+    // What this opener did not give is not left over from the one before:
+    // the default caption and no count.
+    if (!captionGiven_) {
+      captionSet_ = false;
+      ::SetWindowTextW(hwnd(), Text("TfrmInfo2").c_str());
+    }
+    if (!statusGiven_) ShowStatus(L"");
+    captionGiven_ = statusGiven_ = false;
     ShowPage(page);
     if (mainWindow_)
       mainWasTopmost_ = (::GetWindowLongW(mainWindow_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -235,7 +244,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   bool ExportSystemInfo(const std::wstring& fileName, bool toClipboard, bool asHtml) override {
     const std::vector<std::wstring> lines =
         system::ExportSystemInfoLines(asHtml, [this](const std::wstring& category) {
-          SetStatus(category);
+          ShowStatus(category);
           PumpMessages();
         });
     std::wstring text;
@@ -245,7 +254,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
       done = win::PutTextOnClipboard(hwnd(), text);
     else
       done = SaveTextToFile(win::Narrow(fileName), win::Narrow(text));
-    SetStatus(L"");
+    ShowStatus(L"");
     return done;
   }
 
@@ -422,7 +431,7 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
       }
       case WM_EXITMENULOOP:
         // A popup menu's loop ended (wParam is TRUE for popup menus).
-        if (wParam) SetCaption(Text("MSG_MENU_EXITLOOP"));
+        if (wParam) ShowCaption(Text("MSG_MENU_EXITLOOP"));
         return 0;
       case WM_DESTROY:
         if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
@@ -433,6 +442,14 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   }
 
  private:
+  void ShowCaption(const std::wstring& caption) {
+    captionSet_ = true;
+    ::SetWindowTextW(hwnd(), caption.c_str());
+  }
+  void ShowStatus(const std::wstring& text) {
+    ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
   // Keys reach the viewer before its controls: Esc closes it wherever the
   // focus is inside it, the text editor and the script frame included.
   static LRESULT CALLBACK KeyPreview(int code, WPARAM wParam, LPARAM lParam) {
@@ -754,6 +771,9 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
   TreeContent tree_;
   ViewerPage activePage_ = ViewerPage::List;
   bool captionSet_ = false;
+  // Given by the opener since the last opening.
+  bool captionGiven_ = false;
+  bool statusGiven_ = false;
   bool toolBarVisible_ = true;
   bool optionsVisible_ = false;
   bool cropEnabled_ = false;
