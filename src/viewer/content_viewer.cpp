@@ -456,7 +456,12 @@ class ContentViewer final : public TfrmInfo2, public win::Window, public win::La
     if (code == HC_ACTION && wParam == PM_REMOVE && g_viewer) {
       auto* message = reinterpret_cast<MSG*>(lParam);
       const HWND viewer = g_viewer->hwnd();
-      if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && viewer &&
+      // Esc in an open menu (the script frame's drop-downs) closes that menu only.
+      GUITHREADINFO thread{};
+      thread.cbSize = sizeof thread;
+      const bool inMenu = ::GetGUIThreadInfo(::GetCurrentThreadId(), &thread) &&
+                          (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+      if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && viewer && !inMenu &&
           ::IsWindowVisible(viewer) &&
           (message->hwnd == viewer || ::IsChild(viewer, message->hwnd))) {
         message->message = WM_NULL;

@@ -106,6 +106,60 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
       << win::Narrow(frame->OutputText());
 }
 
+HWND g_escapeTarget = nullptr;
+bool g_menuFailsafeFired = false;
+void CALLBACK PressEscapeInMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::PostMessageW(g_escapeTarget, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  ::PostMessageW(g_escapeTarget, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+void CALLBACK EndMenuFailsafe(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_menuFailsafeFired = true;
+  ::EndMenu();
+}
+
+TEST_F(CodeGenerator, TheScriptToolBarFitsTheViewerAndEscClosesOnlyItsMenu) {
+  window_.SelectWindow(W("edit_only"));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
+  viewer::TfrmInfo2* viewer = viewer::ExistingViewer();
+  TframePScript* frame = TframePScript::Existing();
+  ASSERT_TRUE(viewer && frame && viewer->IsVisible());
+
+  // At the viewer's own size every button and the GetDlgItem box are in view.
+  HWND bar = ::FindWindowExW(frame->hwnd(), nullptr, TOOLBARCLASSNAMEW, nullptr);
+  RECT barArea{};
+  ::GetClientRect(bar, &barArea);
+  const auto count = static_cast<int>(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT button{};
+    ::SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
+    EXPECT_LE(button.right, barArea.right) << "button " << i;
+    EXPECT_LE(button.bottom, barArea.bottom) << "button " << i;
+  }
+  HWND box = ::FindWindowExW(bar, nullptr, L"Button", nullptr);
+  RECT boxArea{};
+  ::GetWindowRect(box, &boxArea);
+  ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&boxArea), 2);
+  EXPECT_LE(boxArea.right, barArea.right) << "the GetDlgItem box";
+  EXPECT_LE(boxArea.bottom, barArea.bottom) << "the GetDlgItem box";
+  RECT editorArea{};
+  ::GetWindowRect(frame->ScriptMemo().Handle(), &editorArea);
+  ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&editorArea), 2);
+  EXPECT_GE(editorArea.top, barArea.bottom) << "the editor starts below the bar";
+
+  for (UINT dropDown : {script::tbFile, script::tbScript, script::InsertFunctionButton}) {
+    g_escapeTarget = frame->ScriptMemo().EditHandle();
+    g_menuFailsafeFired = false;
+    ::SetTimer(nullptr, 0, 300, PressEscapeInMenu);
+    const UINT_PTR failsafe = ::SetTimer(nullptr, 0, 5000, EndMenuFailsafe);
+    ::SendMessageW(frame->hwnd(), WM_COMMAND, dropDown, 0);  // returns when the menu closes
+    ::KillTimer(nullptr, failsafe);
+    EXPECT_FALSE(g_menuFailsafeFired) << "Esc closed the menu " << dropDown;
+    EXPECT_TRUE(viewer->IsVisible()) << "and nothing else " << dropDown;
+  }
+}
+
 TEST_F(CodeGenerator, FixtureWindowsScriptsFindThemFromTheGui) {
   for (const char* name :
        {"main", "negative_id", "dialog_edit", "dialog_ok", "hung_edit", "edit_unicode"}) {
