@@ -41,10 +41,11 @@ class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
     win::SwitchLanguage(Language::German);
   }
   bool GeneratorEnabled() {
-    const bool button =
-        ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CodeGeneratorCommand, 0) != 0;
+    const bool button = ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED,
+                                       ids::CodeGeneratorCommand, 0) != 0;
     const bool menuEntry =
-        (::GetMenuState(::GetMenu(window_.hwnd()), ids::CodeGeneratorCommand, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        (::GetMenuState(::GetMenu(window_.hwnd()), ids::CodeGeneratorCommand, MF_BYCOMMAND) &
+         MF_GRAYED) == 0;
     EXPECT_EQ(button, menuEntry) << "the tool button and the Tools entry go together";
     return button;
   }
@@ -126,27 +127,31 @@ TEST_F(CodeGenerator, TheScriptToolBarFitsTheViewerAndEscClosesOnlyItsMenu) {
   TframePScript* frame = TframePScript::Existing();
   ASSERT_TRUE(viewer && frame && viewer->IsVisible());
 
-  // At the viewer's own size every button and the GetDlgItem box are in view.
+  // At the viewer's own size every button and the GetDlgItem box are in view,
+  // in the longer German captions too.
   HWND bar = ::FindWindowExW(frame->hwnd(), nullptr, TOOLBARCLASSNAMEW, nullptr);
-  RECT barArea{};
-  ::GetClientRect(bar, &barArea);
-  const auto count = static_cast<int>(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    RECT button{};
-    ::SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
-    EXPECT_LE(button.right, barArea.right) << "button " << i;
-    EXPECT_LE(button.bottom, barArea.bottom) << "button " << i;
+  for (Language language : {Language::German, Language::English}) {
+    win::SwitchLanguage(language);
+    RECT barArea{};
+    ::GetClientRect(bar, &barArea);
+    const auto count = static_cast<int>(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      RECT button{};
+      ::SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
+      EXPECT_LE(button.right, barArea.right) << "button " << i;
+      EXPECT_LE(button.bottom, barArea.bottom) << "button " << i;
+    }
+    HWND box = ::FindWindowExW(bar, nullptr, L"Button", nullptr);
+    RECT boxArea{};
+    ::GetWindowRect(box, &boxArea);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&boxArea), 2);
+    EXPECT_LE(boxArea.right, barArea.right) << "the GetDlgItem box";
+    EXPECT_LE(boxArea.bottom, barArea.bottom) << "the GetDlgItem box";
+    RECT editorArea{};
+    ::GetWindowRect(frame->ScriptMemo().Handle(), &editorArea);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&editorArea), 2);
+    EXPECT_GE(editorArea.top, barArea.bottom) << "the editor starts below the bar";
   }
-  HWND box = ::FindWindowExW(bar, nullptr, L"Button", nullptr);
-  RECT boxArea{};
-  ::GetWindowRect(box, &boxArea);
-  ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&boxArea), 2);
-  EXPECT_LE(boxArea.right, barArea.right) << "the GetDlgItem box";
-  EXPECT_LE(boxArea.bottom, barArea.bottom) << "the GetDlgItem box";
-  RECT editorArea{};
-  ::GetWindowRect(frame->ScriptMemo().Handle(), &editorArea);
-  ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&editorArea), 2);
-  EXPECT_GE(editorArea.top, barArea.bottom) << "the editor starts below the bar";
 
   for (UINT dropDown : {script::tbFile, script::tbScript, script::InsertFunctionButton}) {
     g_escapeTarget = frame->ScriptMemo().EditHandle();
