@@ -36,18 +36,17 @@ POINT CentreOf(HWND h) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+BOOL CALLBACK CollectFrame(HWND w, LPARAM found) {
+  const LONG_PTR wanted = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+  if (::IsWindowVisible(w) && (::GetWindowLongPtrW(w, GWL_EXSTYLE) & wanted) == wanted)
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+  return TRUE;
+}
+
 // The frames this thread shows: visible topmost windows the mouse passes through.
 std::vector<HWND> ShownFrames() {
   std::vector<HWND> frames;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND w, LPARAM found) -> BOOL {
-        const LONG_PTR wanted = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
-        if (::IsWindowVisible(w) && (::GetWindowLongPtrW(w, GWL_EXSTYLE) & wanted) == wanted)
-          reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&frames));
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectFrame, reinterpret_cast<LPARAM>(&frames));
   return frames;
 }
 
