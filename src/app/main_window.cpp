@@ -559,8 +559,7 @@ LRESULT TfrmQuilbo::OnCopyData(const COPYDATASTRUCT* data) {
 
 void TfrmQuilbo::OnMoving(RECT* proposed) {
   if (!inspector_ || !inspector_->hwnd() || !inspector_->IsSticky()) return;
-  ::SetWindowPos(inspector_->hwnd(), nullptr, proposed->right, proposed->top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  inspector_->DockBeside(*proposed);
 }
 
 void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
@@ -581,6 +580,11 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate();
       return 0;
     case WM_SIZE:
+      // A window manager minimises the inspector with its owner but does not
+      // always give it back: the main window's return brings it along.
+      if (wParam != SIZE_MINIMIZED && inspector_ && inspector_->hwnd() &&
+          ::IsIconic(inspector_->hwnd()))
+        ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
       OnSize();
       return 0;
     case WM_COMMAND:

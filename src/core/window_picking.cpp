@@ -1,22 +1,40 @@
 #include "core/window_picking.h"
 
-#include "win/handles.h"
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "win/screen_frame.h"
 
 namespace quilbo {
 
+namespace {
+
+struct FramedWindow {
+  HWND Target;
+  std::unique_ptr<win::ScreenFrame> Frame;
+};
+
+// Each thread's frames are its own windows: a window belongs to the thread
+// that made it and goes with it. The pick code keeps one frame at a time and
+// a flash one; the bound only guards against callers that never erase.
+constexpr std::size_t kMaxFrames = 16;
+thread_local std::vector<FramedWindow> t_frames;
+
+}  // namespace
+
 void DrawWindowFrame(HWND hwnd) {
-  RECT r{};
-  if (!::GetWindowRect(hwnd, &r)) return;
-  win::WindowDc dc(hwnd, true);
-  if (!dc) return;
-  int oldRop = ::SetROP2(dc.get(), R2_NOTXORPEN);
-  win::UniquePen pen(::CreatePen(PS_SOLID, 3, RGB(0, 0, 0)));
-  {
-    win::SelectGuard brush(dc.get(), ::GetStockObject(NULL_BRUSH));
-    win::SelectGuard penGuard(dc.get(), pen.get());
-    ::Rectangle(dc.get(), 1, 1, (r.right - r.left) - 1, (r.bottom - r.top) - 1);
+  auto framed = std::find_if(t_frames.begin(), t_frames.end(),
+                             [hwnd](const FramedWindow& f) { return f.Target == hwnd; });
+  // The second drawing removes the frame, even when the window has gone.
+  if (framed != t_frames.end()) {
+    t_frames.erase(framed);
+    return;
   }
-  ::SetROP2(dc.get(), oldRop);
+  RECT r{};
+  if (!hwnd || !::GetWindowRect(hwnd, &r) || t_frames.size() >= kMaxFrames) return;
+  auto frame = std::make_unique<win::ScreenFrame>();
+  if (frame->ShowAround(r)) t_frames.push_back({hwnd, std::move(frame)});
 }
 
 HWND ChildWindowAt(POINT screenPoint) {

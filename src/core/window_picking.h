@@ -4,8 +4,8 @@
 
 namespace quilbo {
 
-// Draws an inverted 3-pixel frame just inside the window's outer border;
-// drawing it a second time leaves the screen as it was.
+// Shows a 3-pixel frame just inside the window's outer border, a window of
+// our own laid over it; drawing it a second time takes the frame away again.
 void DrawWindowFrame(HWND hwnd);
 
 // The deepest visible child window at the screen point, disabled ones

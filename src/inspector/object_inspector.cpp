@@ -1,6 +1,7 @@
 #include "inspector/object_inspector.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -530,6 +531,17 @@ void TfrmOI::PlaceEditor(HWND editor, int row) {
     spSkinEdit1_.SetHint(win::Widen(InspectorEditHint(win::Narrow(rows_[row].value))));
 }
 
+void TfrmOI::FocusEditor() {
+  if (IsVisibleStyle(spSkinEdit1_.hwnd())) {
+    ::SetFocus(spSkinEdit1_.editHandle());
+    // The caret at the end: a click must not select the text for overwriting.
+    const auto end = ::GetWindowTextLengthW(spSkinEdit1_.editHandle());
+    ::SendMessageW(spSkinEdit1_.editHandle(), EM_SETSEL, end, end);
+  } else if (IsVisibleStyle(spSkinComboBox1_)) {
+    ::SetFocus(spSkinComboBox1_);
+  }
+}
+
 void TfrmOI::PlaceVisibleEditorAgain() {
   if (currentRow_ < 0) return;
   if (IsVisibleStyle(spSkinEdit1_.hwnd()))
@@ -678,9 +690,28 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void TfrmOI::OnShow() {
   if (!host_.mainWindow) return;
   RECT main{};
-  if (!::GetWindowRect(host_.mainWindow, &main)) return;
-  ::SetWindowPos(hwnd(), nullptr, main.left + (main.right - main.left), main.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (::GetWindowRect(host_.mainWindow, &main)) DockBeside(main);
+}
+
+POINT TfrmOI::DockedPlace(const RECT& mainWindow, SIZE size, const RECT& workArea) {
+  auto clamp = [](LONG value, LONG low, LONG high) { return std::max(low, std::min(value, high)); };
+  LONG x = mainWindow.right;
+  if (x + size.cx > workArea.right && mainWindow.left - size.cx >= workArea.left)
+    x = mainWindow.left - size.cx;
+  return POINT{clamp(x, workArea.left, workArea.right - size.cx),
+               clamp(mainWindow.top, workArea.top, workArea.bottom - size.cy)};
+}
+
+void TfrmOI::DockBeside(const RECT& mainWindow) {
+  RECT own{};
+  if (!::GetWindowRect(hwnd(), &own)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!::GetMonitorInfoW(::MonitorFromRect(&mainWindow, MONITOR_DEFAULTTONEAREST), &monitor))
+    return;
+  const POINT at =
+      DockedPlace(mainWindow, SIZE{own.right - own.left, own.bottom - own.top}, monitor.rcWork);
+  ::SetWindowPos(hwnd(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmOI::OnDeactivated() {
@@ -871,6 +902,18 @@ LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return result;
       }
       break;
+    case WM_LBUTTONDOWN: {
+      // The click that opens an editor also gives it the keyboard, so typing
+      // goes to the value at once and not to the list under it. (The button's
+      // release may reach the editor instead of the list, so no NM_CLICK.)
+      LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+      LVHITTESTINFO hit{};
+      hit.pt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int row =
+          static_cast<int>(::SendMessageW(hwnd, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      if (row >= 0 && row == currentRow_) FocusEditor();
+      return result;
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
       // The wheel scrolls without WM_VSCROLL; the editor must follow it too.

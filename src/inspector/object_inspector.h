@@ -60,6 +60,10 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   // Fills the rows for the window; a handle of 0 changes nothing.
   void InspectWindow(HWND handle);
   bool IsSticky() const;
+  // Glued to the main window's right edge, or to its left edge when the
+  // right has no room, and always kept on the main window's monitor.
+  void DockBeside(const RECT& mainWindow);
+  static POINT DockedPlace(const RECT& mainWindow, SIZE size, const RECT& workArea);
   // Shows a page as its tab does; a fact page is read then if it is not yet
   // filled for the inspected window.
   void SelectPage(int index);
@@ -122,6 +126,7 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   void SelectRow(int row);
   void PlaceEditor(HWND editor, int row);
   void PlaceVisibleEditorAgain();
+  void FocusEditor();
   void HideButtonEdit();
   void HideComboBox();
   void HideEditors();

@@ -63,7 +63,7 @@ constexpr ToolButton kToolButtons[] = {
     {0, nullptr, BTNS_SEP},
     {TbRefresh, "TbRefresh", BTNS_BUTTON, 1},
     {0, nullptr, BTNS_SEP},
-    {tbScreenShot, "tbScreenShot", BTNS_WHOLEDROPDOWN},
+    {InsertFunctionButton, "InsertFunction", BTNS_WHOLEDROPDOWN},
     {0, nullptr, BTNS_SEP},
     {tbCopyClipboard, "tbCopyClipboard", BTNS_BUTTON, 2},
     {0, nullptr, BTNS_SEP},
@@ -191,7 +191,7 @@ void TframePScript::CreateToolBar() {
   toolbar_ =
       ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                         WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
-                            CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                            TBSTYLE_WRAPABLE | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
                         0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
@@ -250,15 +250,27 @@ void TframePScript::Layout() {
   if (!hwnd() || !toolbar_) return;
   RECT client{};
   ::GetClientRect(hwnd(), &client);
+  // The buttons wrap at the frame's width (the viewer's default one is too
+  // narrow for one row in German); the bar grows by the rows it needs.
+  RECT bar{};
+  ::GetWindowRect(toolbar_, &bar);
+  ::MoveWindow(toolbar_, 0, 0, client.right, std::max<int>(25, bar.bottom - bar.top), FALSE);
   ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
   const DWORD buttonSize = static_cast<DWORD>(::SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0));
-  const int barHeight = std::max<int>(25, HIWORD(buttonSize) + 2);
-  ::MoveWindow(toolbar_, 0, 0, client.right, barHeight, TRUE);
-  // The check box sits after the last button.
+  const int rowHeight = std::max<int>(25, HIWORD(buttonSize) + 2);
+  // The check box sits after the last button, or below it when no room is left.
   RECT last{};
   const auto count = static_cast<int>(::SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
   ::SendMessageW(toolbar_, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
-  ::MoveWindow(checkBox_, last.right + 4, (barHeight - 20) / 2, kCheckBoxWidth, 20, TRUE);
+  int boxX = last.right + 4;
+  int boxY = last.top + (rowHeight - 20) / 2;
+  if (boxX + kCheckBoxWidth > client.right) {
+    boxX = 4;
+    boxY = last.top + rowHeight;
+  }
+  const int barHeight = std::max<int>(boxY + 20 + (rowHeight - 20) / 2, last.top + rowHeight);
+  ::MoveWindow(toolbar_, 0, 0, client.right, barHeight, TRUE);
+  ::MoveWindow(checkBox_, boxX, boxY, kCheckBoxWidth, 20, TRUE);
 
   const int available = client.bottom - barHeight - kSplitterHeight;
   outputHeight_ = std::clamp(outputHeight_, kMinPaneHeight,
@@ -423,7 +435,7 @@ void TframePScript::ScriptMemoClick() {
 
 void TframePScript::ShowDropDownMenu(UINT button) {
   win::UniqueMenu menu(::CreatePopupMenu());
-  if (button == tbScreenShot) {
+  if (button == InsertFunctionButton) {
     for (const FunctionEntry& entry : kFunctionEntries)
       ::AppendMenuW(menu.get(), MF_STRING, kInsertFunctionFirst + entry.tag, entry.caption);
   } else {
@@ -472,7 +484,7 @@ void TframePScript::OnCommand(UINT id) {
     case TbRefresh:
       TbRefreshClick();
       break;
-    case tbScreenShot:
+    case InsertFunctionButton:
     case tbFile:
     case tbScript:
       ShowDropDownMenu(id);
@@ -522,8 +534,8 @@ LRESULT TframePScript::OnNotify(NMHDR* header) {
       case btnStopScript:
         key = "btnStopScript.Hint";
         break;
-      case tbScreenShot:
-        key = "tbScreenShot.Hint";
+      case InsertFunctionButton:
+        key = "InsertFunction.Hint";
         break;
       case tbCopyClipboard:
         key = hintsFromViewer_ ? "tbCopyClipboard.ViewerHint" : "tbCopyClipboard.Hint";

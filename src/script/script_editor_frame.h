@@ -23,7 +23,7 @@ enum FrameCommand : UINT {
   btnRunScript,
   btnStopScript,
   TbRefresh,
-  tbScreenShot,  // opens the insert-function menu
+  InsertFunctionButton,  // opens the insert-function menu
   tbCopyClipboard,
   btnSave,
   ChkGetDlgItem,

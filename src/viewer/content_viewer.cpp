@@ -176,12 +176,13 @@ class ContentViewer final : public TfrmInfo2,
   void SetImage(HBITMAP bitmap) override { cropImage_.SetPicture(bitmap); }
 
   void SetCaption(const std::wstring& caption) override {
-    captionSet_ = true;
-    ::SetWindowTextW(hwnd(), caption.c_str());
+    captionGiven_ = true;
+    ShowCaption(caption);
   }
 
   void SetStatus(const std::wstring& text) override {
-    ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    statusGiven_ = true;
+    ShowStatus(text);
   }
 
   void EnableImageTools() override {
@@ -199,6 +200,14 @@ class ContentViewer final : public TfrmInfo2,
   bool IsVisible() const override { return ::IsWindowVisible(hwnd()) != FALSE; }
 
   void Open(ViewerPage page, bool modal) override {
+    // What this opener did not give is not left over from the one before:
+    // the default caption and no count.
+    if (!captionGiven_) {
+      captionSet_ = false;
+      ::SetWindowTextW(hwnd(), Text("TfrmInfo2").c_str());
+    }
+    if (!statusGiven_) ShowStatus(L"");
+    captionGiven_ = statusGiven_ = false;
     ShowPage(page);
     if (mainWindow_)
       mainWasTopmost_ = (::GetWindowLongW(mainWindow_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -240,7 +249,7 @@ class ContentViewer final : public TfrmInfo2,
   bool ExportSystemInfo(const std::wstring& fileName, bool toClipboard, bool asHtml) override {
     const std::vector<std::wstring> lines =
         system::ExportSystemInfoLines(asHtml, [this](const std::wstring& category) {
-          SetStatus(category);
+          ShowStatus(category);
           PumpMessages();
         });
     std::wstring text;
@@ -250,7 +259,7 @@ class ContentViewer final : public TfrmInfo2,
       done = win::PutTextOnClipboard(hwnd(), text);
     else
       done = SaveText(win::Narrow(fileName), win::Narrow(text));
-    SetStatus(L"");
+    ShowStatus(L"");
     return done;
   }
 
@@ -452,7 +461,7 @@ class ContentViewer final : public TfrmInfo2,
       }
       case WM_EXITMENULOOP:
         // A popup menu's loop ended (wParam is TRUE for popup menus).
-        if (wParam) SetCaption(Text("MSG_MENU_EXITLOOP"));
+        if (wParam) ShowCaption(Text("MSG_MENU_EXITLOOP"));
         return 0;
       case WM_DESTROY:
         if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
@@ -463,13 +472,26 @@ class ContentViewer final : public TfrmInfo2,
   }
 
  private:
+  void ShowCaption(const std::wstring& caption) {
+    captionSet_ = true;
+    ::SetWindowTextW(hwnd(), caption.c_str());
+  }
+  void ShowStatus(const std::wstring& text) {
+    ::SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
   // Keys reach the viewer before its controls: Esc closes it wherever the
   // focus is inside it, the text editor and the script frame included.
   static LRESULT CALLBACK KeyPreview(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE && g_viewer) {
       auto* message = reinterpret_cast<MSG*>(lParam);
       const HWND viewer = g_viewer->hwnd();
-      if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && viewer &&
+      // Esc in an open menu (the script frame's drop-downs) closes that menu only.
+      GUITHREADINFO thread{};
+      thread.cbSize = sizeof thread;
+      const bool inMenu = ::GetGUIThreadInfo(::GetCurrentThreadId(), &thread) &&
+                          (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+      if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE && viewer && !inMenu &&
           ::IsWindowVisible(viewer) &&
           (message->hwnd == viewer || ::IsChild(viewer, message->hwnd))) {
         message->message = WM_NULL;
@@ -784,6 +806,9 @@ class ContentViewer final : public TfrmInfo2,
   TreeContent tree_;
   ViewerPage activePage_ = ViewerPage::List;
   bool captionSet_ = false;
+  // Given by the opener since the last opening.
+  bool captionGiven_ = false;
+  bool statusGiven_ = false;
   bool toolBarVisible_ = true;
   bool optionsVisible_ = false;
   bool cropEnabled_ = false;

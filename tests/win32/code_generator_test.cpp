@@ -41,10 +41,11 @@ class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
     win::SwitchLanguage(Language::German);
   }
   bool GeneratorEnabled() {
-    const bool button =
-        ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::CodeGeneratorCommand, 0) != 0;
+    const bool button = ::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED,
+                                       ids::CodeGeneratorCommand, 0) != 0;
     const bool menuEntry =
-        (::GetMenuState(::GetMenu(window_.hwnd()), ids::CodeGeneratorCommand, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        (::GetMenuState(::GetMenu(window_.hwnd()), ids::CodeGeneratorCommand, MF_BYCOMMAND) &
+         MF_GRAYED) == 0;
     EXPECT_EQ(button, menuEntry) << "the tool button and the Tools entry go together";
     return button;
   }
@@ -104,6 +105,64 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
   EXPECT_EQ(Text(*frame).rfind("function FindWindowEx2(", 0), 0u) << Text(*frame);
   EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(W("dialog_apply"))), std::string::npos)
       << win::Narrow(frame->OutputText());
+}
+
+HWND g_escapeTarget = nullptr;
+bool g_menuFailsafeFired = false;
+void CALLBACK PressEscapeInMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::PostMessageW(g_escapeTarget, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  ::PostMessageW(g_escapeTarget, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+void CALLBACK EndMenuFailsafe(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_menuFailsafeFired = true;
+  ::EndMenu();
+}
+
+TEST_F(CodeGenerator, TheScriptToolBarFitsTheViewerAndEscClosesOnlyItsMenu) {
+  window_.SelectWindow(W("edit_only"));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0);
+  viewer::TfrmInfo2* viewer = viewer::ExistingViewer();
+  TframePScript* frame = TframePScript::Existing();
+  ASSERT_TRUE(viewer && frame && viewer->IsVisible());
+
+  // At the viewer's own size every button and the GetDlgItem box are in view,
+  // in the longer German captions too.
+  HWND bar = ::FindWindowExW(frame->hwnd(), nullptr, TOOLBARCLASSNAMEW, nullptr);
+  for (Language language : {Language::German, Language::English}) {
+    win::SwitchLanguage(language);
+    RECT barArea{};
+    ::GetClientRect(bar, &barArea);
+    const auto count = static_cast<int>(::SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      RECT button{};
+      ::SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
+      EXPECT_LE(button.right, barArea.right) << "button " << i;
+      EXPECT_LE(button.bottom, barArea.bottom) << "button " << i;
+    }
+    HWND box = ::FindWindowExW(bar, nullptr, L"Button", nullptr);
+    RECT boxArea{};
+    ::GetWindowRect(box, &boxArea);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&boxArea), 2);
+    EXPECT_LE(boxArea.right, barArea.right) << "the GetDlgItem box";
+    EXPECT_LE(boxArea.bottom, barArea.bottom) << "the GetDlgItem box";
+    RECT editorArea{};
+    ::GetWindowRect(frame->ScriptMemo().Handle(), &editorArea);
+    ::MapWindowPoints(nullptr, bar, reinterpret_cast<POINT*>(&editorArea), 2);
+    EXPECT_GE(editorArea.top, barArea.bottom) << "the editor starts below the bar";
+  }
+
+  for (UINT dropDown : {script::tbFile, script::tbScript, script::InsertFunctionButton}) {
+    g_escapeTarget = frame->ScriptMemo().EditHandle();
+    g_menuFailsafeFired = false;
+    ::SetTimer(nullptr, 0, 300, PressEscapeInMenu);
+    const UINT_PTR failsafe = ::SetTimer(nullptr, 0, 5000, EndMenuFailsafe);
+    ::SendMessageW(frame->hwnd(), WM_COMMAND, dropDown, 0);  // returns when the menu closes
+    ::KillTimer(nullptr, failsafe);
+    EXPECT_FALSE(g_menuFailsafeFired) << "Esc closed the menu " << dropDown;
+    EXPECT_TRUE(viewer->IsVisible()) << "and nothing else " << dropDown;
+  }
 }
 
 TEST_F(CodeGenerator, FixtureWindowsScriptsFindThemFromTheGui) {

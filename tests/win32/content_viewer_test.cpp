@@ -523,6 +523,34 @@ TEST(ContentViewer, SystemInformationExportsTextAndHtmlFraming) {
   viewer.Close();
 }
 
+TEST(ContentViewer, AnOpenerThatGivesNoCaptionOrCountShowsNoneLeftFromTheLastOne) {
+  TfrmInfo2& viewer = Viewer();
+  auto shown = [&viewer] {
+    wchar_t caption[128] = {}, status[64] = {};
+    ::GetWindowTextW(viewer.Handle(), caption, 128);
+    ::SendMessageW(viewer.StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
+    return std::wstring(caption) + L"|" + status;
+  };
+  viewer.SetCaption(L"FindWindow Code - Button");
+  viewer.SetStatus(L"42");
+  viewer.Open(ViewerPage::Text, false);
+  EXPECT_EQ(shown(), L"FindWindow Code - Button|42");
+  // Opened again while still shown, and after a close: each time from scratch.
+  viewer.SetText(L"a forced memo read");
+  viewer.Open(ViewerPage::Text, false);
+  EXPECT_EQ(shown(), L"Eigenschaften|");
+  viewer.SetStatus(L"7");
+  viewer.Open(ViewerPage::List, false);
+  viewer.Close();
+  viewer.SetCaption(viewer.PageCaption(ViewerPage::SystemInfo));
+  viewer.Open(ViewerPage::SystemInfo, false);
+  EXPECT_EQ(shown(), L"System Informationen|") << "no count from the list page";
+  viewer.Close();
+  // Left with the default caption, which follows the language.
+  viewer.Open(ViewerPage::Text, false);
+  viewer.Close();
+}
+
 TEST(ContentViewer, FollowsTheLanguageAndThePopupMenuNotification) {
   TfrmInfo2& viewer = Viewer();
   win::SwitchLanguage(Language::English);

@@ -13,6 +13,7 @@
 #include "app/window_views.h"
 #include "core/system_facts.h"
 #include "core/window_system.h"
+#include "inspector/object_inspector.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
@@ -433,6 +434,25 @@ TEST_F(MainWindow, SaveIsOfferedAndButtonsShowTheirHintsAfterAShortPause) {
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(::SendMessageW(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 150);
   }
+}
+
+TEST_F(MainWindow, RestoringTheMainWindowBringsTheInspectorBack) {
+  TfrmOI inspector;
+  TfrmOI::Host host;
+  host.mainWindow = window_.hwnd();
+  ASSERT_TRUE(inspector.Create(host));
+  window_.SetInspector(&inspector);
+  ::ShowWindow(window_.hwnd(), SW_SHOWNOACTIVATE);
+  ::ShowWindow(inspector.hwnd(), SW_SHOWNOACTIVATE);
+  // As a window manager does: the owned tool window goes down with its owner.
+  ::ShowWindow(inspector.hwnd(), SW_SHOWMINNOACTIVE);
+  ::ShowWindow(window_.hwnd(), SW_SHOWMINNOACTIVE);
+  ASSERT_TRUE(::IsIconic(inspector.hwnd()));
+  ::ShowWindow(window_.hwnd(), SW_RESTORE);
+  EXPECT_FALSE(::IsIconic(inspector.hwnd()));
+  EXPECT_TRUE(::IsWindowVisible(inspector.hwnd()));
+  window_.SetInspector(nullptr);
+  ::ShowWindow(inspector.hwnd(), SW_HIDE);
 }
 
 TEST_F(MainWindow, ChoosingNoWindowEmptiesTheTreeControlToo) {

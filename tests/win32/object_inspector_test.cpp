@@ -17,6 +17,7 @@
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
+#include "support/input.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -273,6 +274,26 @@ TEST_F(ObjectInspector, SelectingARowShowsTheEditorOfItsKindOverTheValueCell) {
     EXPECT_EQ(oi_.buttonEdit().Text(), oi_.rowValue(row));
     EXPECT_EQ(oi_.buttonEdit().IsReadOnly(), e == ReadOnly);
   }
+}
+
+TEST_F(ObjectInspector, OneClickOnTheCaptionLetsTheUserType) {
+  oi_.InspectWindow(W("edit_single"));
+  const std::wstring before = oi_.rowValue(TfrmOI::kCaptionRow);
+  const RECT cell = ValueCell(TfrmOI::kCaptionRow);
+  POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  ::ClientToScreen(List(), &at);
+  test::MouseTo(at);
+  test::Button(true);
+  test::Button(false);
+  test::PumpMessages();
+  ASSERT_EQ(oi_.currentRow(), TfrmOI::kCaptionRow);
+  wchar_t focusClass[64] = L"";
+  ::GetClassNameW(::GetFocus(), focusClass, 64);
+  EXPECT_EQ(::GetFocus(), oi_.buttonEdit().editHandle()) << win::Narrow(focusClass);
+  test::Key('Q', true);
+  test::Key('Q', false);
+  test::PumpMessages();
+  EXPECT_EQ(oi_.buttonEdit().Text(), before + L"q") << "typed at the end, nothing overwritten";
 }
 
 TEST_F(ObjectInspector, EnterSetsTheTextOnlyFromTheCaptionRow) {
@@ -562,6 +583,52 @@ TEST_F(ObjectInspector, CreatedHiddenStickyAndPlacedBesideTheMainWindowOnShow) {
   EXPECT_EQ(placed.top, 30);
   ::SendMessageW(oi.stickyHandle(), BM_CLICK, 0, 0);
   EXPECT_FALSE(oi.IsSticky());
+  ::DestroyWindow(main);
+}
+
+TEST(InspectorDocking, BesideTheMainWindowAndAlwaysOnItsMonitor) {
+  const RECT work{0, 0, 1000, 700};
+  const SIZE size{200, 300};
+  struct Case {
+    const char* what;
+    RECT main;
+    POINT want;
+  };
+  const Case cases[] = {
+      {"room on the right", {100, 50, 500, 400}, {500, 50}},
+      {"right edge exactly reached", {100, 50, 800, 400}, {800, 50}},
+      {"no room right: on the left", {300, 50, 900, 400}, {100, 50}},
+      {"no room on either side: kept on the monitor", {100, 50, 900, 400}, {800, 50}},
+      {"main window above the top", {100, -80, 500, 300}, {500, 0}},
+      {"main window low down", {100, 600, 500, 690}, {500, 400}},
+      {"a second monitor's work area", {1100, 50, 1500, 400}, {800, 50}},
+  };
+  for (const Case& c : cases) {
+    const POINT got = TfrmOI::DockedPlace(c.main, size, work);
+    EXPECT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_EQ(got.y, c.want.y) << c.what;
+  }
+}
+
+TEST(InspectorDocking, AMainWindowAtTheScreensRightEdgeGetsTheInspectorOnItsLeft) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT work = monitor.rcWork;
+  HWND main = ::CreateWindowExW(0, WC_STATICW, L"main", WS_POPUP, work.right - 300, work.top + 20,
+                                300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(main);
+  TfrmOI::Host host;
+  host.mainWindow = main;
+  TfrmOI oi;
+  ASSERT_TRUE(oi.Create(host));
+  ::ShowWindow(oi.hwnd(), SW_SHOWNOACTIVATE);
+  RECT placed{};
+  ::GetWindowRect(oi.hwnd(), &placed);
+  EXPECT_EQ(placed.right, work.right - 300) << "glued to the left edge";
+  EXPECT_GE(placed.left, work.left);
+  EXPECT_EQ(placed.top, work.top + 20);
+  ::ShowWindow(oi.hwnd(), SW_HIDE);
   ::DestroyWindow(main);
 }
 

@@ -5,9 +5,12 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "core/window_actions.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "support/fixture_process.h"
@@ -31,6 +34,35 @@ POINT CentreOf(HWND h) {
   RECT r{};
   ::GetWindowRect(h, &r);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+BOOL CALLBACK CollectFrame(HWND w, LPARAM found) {
+  const LONG_PTR wanted = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+  if (::IsWindowVisible(w) && (::GetWindowLongPtrW(w, GWL_EXSTYLE) & wanted) == wanted)
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+  return TRUE;
+}
+
+// The frames this thread shows: visible topmost windows the mouse passes through.
+std::vector<HWND> ShownFrames() {
+  std::vector<HWND> frames;
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectFrame, reinterpret_cast<LPARAM>(&frames));
+  return frames;
+}
+
+// The rectangle of the one frame shown, empty when there is none or several.
+RECT FrameArea() {
+  RECT r{};
+  const auto frames = ShownFrames();
+  if (frames.size() == 1) ::GetWindowRect(frames[0], &r);
+  return r;
+}
+
+bool FramedExactly(HWND target) {
+  RECT want{};
+  ::GetWindowRect(target, &want);
+  const RECT got = FrameArea();
+  return ::EqualRect(&want, &got) != FALSE;
 }
 
 class PickModes : public test::SharedFixtureTest<PickModes> {
@@ -68,15 +100,20 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
 
   MouseTo(CentreOf(a));
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
+  EXPECT_TRUE(FramedExactly(a)) << "the control under the finder is framed";
   MouseTo(CentreOf(b));
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == b; }));
+  EXPECT_TRUE(FramedExactly(b)) << "one frame at a time";
   // Over the program's own window nothing changes.
   MouseTo(CentreOf(window_.hwnd()));
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == b; }));
+  EXPECT_TRUE(FramedExactly(b));
   MouseTo(CentreOf(a));
   EXPECT_TRUE(Eventually([&] { return window_.State().CurrentHandle() == a; }));
+  EXPECT_TRUE(FramedExactly(a));
 
   Button(false);
+  EXPECT_TRUE(ShownFrames().empty()) << "releasing the mouse removes the frame";
   EXPECT_FALSE(window_.State().Dragging());
   EXPECT_NE(::GetCapture(), window_.hwnd());
   EXPECT_NE(::GetMenu(window_.hwnd()), nullptr) << "the menu bar comes back";
@@ -167,29 +204,40 @@ TEST_F(PickModes, ShiftF9MovesToTheNextMode) {
   }
 }
 
-TEST(WindowFrame, DrawingTwiceRestoresTheScreen) {
-  // A window of this process: Wine keeps every process's window surface to
-  // itself, so only our own drawing can be read back here.
-  HWND target =
-      ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_WHITERECT, 100,
-                        100, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(target, nullptr);
-  test::PumpMessagesFor(200);
-  auto pixel = [target](int x, int y) {
-    HDC dc = ::GetWindowDC(target);
-    COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(target, dc);
-    return c;
-  };
-  const POINT onFrame{2, 60}, inside{100, 60};
-  COLORREF before = pixel(onFrame.x, onFrame.y);
-  COLORREF insideBefore = pixel(inside.x, inside.y);
+TEST(WindowFrame, FramesAControlOfAnotherProgramAndTheSecondDrawingRemovesIt) {
+  test::FixtureProcess fixture;
+  HWND target = fixture.Window("edit_multi");
+  RECT area{};
+  ASSERT_TRUE(::GetWindowRect(target, &area));
+  ASSERT_TRUE(ShownFrames().empty());
+
   DrawWindowFrame(target);
-  EXPECT_NE(pixel(onFrame.x, onFrame.y), before);
-  EXPECT_EQ(pixel(inside.x, inside.y), insideBefore) << "only the border is drawn";
+  const auto frames = ShownFrames();
+  ASSERT_EQ(frames.size(), 1u) << "a control inside another program gets a frame";
+  RECT placed{};
+  ::GetWindowRect(frames[0], &placed);
+  EXPECT_TRUE(::EqualRect(&placed, &area)) << "laid exactly over the control";
+  // The 3-pixel ring only: the control stays visible inside it.
+  HRGN ring = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(frames[0], ring), ERROR);
+  const int height = area.bottom - area.top;
+  EXPECT_TRUE(::PtInRegion(ring, 1, height / 2));
+  EXPECT_FALSE(::PtInRegion(ring, 4, height / 2));
+  ::DeleteObject(ring);
+  // Click-through: the mouse still finds the control on the frame itself.
+  const POINT onFrame{area.left + 1, (area.top + area.bottom) / 2};
+  EXPECT_EQ(::WindowFromPoint(onFrame), target);
+  EXPECT_NE(::GetForegroundWindow(), frames[0]) << "the frame never takes the focus";
+
   DrawWindowFrame(target);
-  EXPECT_EQ(pixel(onFrame.x, onFrame.y), before);
-  ::DestroyWindow(target);
+  EXPECT_TRUE(ShownFrames().empty()) << "drawn twice: shown, then removed";
+}
+
+TEST(WindowFrame, FlashingEndsWithoutAFrame) {
+  test::FixtureProcess fixture;
+  FlashControl(fixture.Window("button_enabled"));
+  FlashWindowPosition(fixture.Window("edit_single"));
+  EXPECT_TRUE(ShownFrames().empty());
 }
 
 TEST(ChildWindowAt, FindsDisabledControlsWindowFromPointSkips) {

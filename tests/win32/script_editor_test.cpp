@@ -178,7 +178,7 @@ TEST_F(ScriptEditorTest, AClickIntoTheEditorClosesTheOpenFunctionMenu) {
   gMenuFailsafeFired = false;
   ::SetTimer(nullptr, 0, 300, ClickIntoEditor);
   const UINT_PTR failsafe = ::SetTimer(nullptr, 0, 5000, CancelMenuFailsafe);
-  Command(script::tbScreenShot);  // the menu's own loop runs until it closes
+  Command(script::InsertFunctionButton);  // the menu's own loop runs until it closes
   ::KillTimer(nullptr, failsafe);
   EXPECT_FALSE(gMenuFailsafeFired) << "the menu stayed open";
   EXPECT_EQ(frame_->ScriptMemo().GetText(), L"begin end.") << "nothing was chosen";
