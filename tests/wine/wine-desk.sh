@@ -54,6 +54,12 @@ start() {
     # as Windows does, instead of leaving them to a manager that is not there.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$dir/wineboot.log" 2>&1
     touch "$dir/booted"
+    # The first boot leaves a service manager that is shutting down while the
+    # next program starts another; services installed then are seen by one of
+    # them only. A fresh server after the boot starts with a single one.
+    wineserver -k 2>/dev/null || true
+    timeout 20 wineserver -w 2>/dev/null || true
+    wineserver -p </dev/null >/dev/null 2>&1 || true
   fi
   keeper="$dir/../bin/desk_keeper.exe"
   if [ -f "$keeper" ] && ! { [ -f "$dir/keeper.pid" ] && kill -0 "$(cat "$dir/keeper.pid")" 2>/dev/null; }; then
