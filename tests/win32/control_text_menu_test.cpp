@@ -115,11 +115,13 @@ TEST_F(ControlTextMenu, AutomaticRecognitionOfAListView) {
   EXPECT_TRUE(::IsWindowEnabled(g_main));
 }
 
-TEST_F(ControlTextMenu, ForcedReadersKeepTheCaption) {
+// A forced reader names no class: the viewer shows its own caption, never the
+// one an earlier opening left behind.
+TEST_F(ControlTextMenu, ForcedReadersShowTheViewersOwnCaption) {
   Seen list = Run(W("listbox"), ids::ReadAsListBoxCommand);
   EXPECT_EQ(list.page, viewer::ViewerPage::Text);
   EXPECT_EQ(list.status, L"4");
-  EXPECT_EQ(list.caption, L"Control Text - SysListView32");  // left from the earlier read
+  EXPECT_EQ(list.caption, L"Eigenschaften");
 
   Seen tree = Run(W("treeview"), ids::ReadAsTreeViewCommand);
   EXPECT_EQ(tree.page, viewer::ViewerPage::Tree);
