@@ -1,7 +1,6 @@
 #include "tools/window_search.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include "core/process_identification.h"
 #include "core/window_data.h"
@@ -10,6 +9,7 @@
 #include "portable/text_forms.h"
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
+#include "win/file_manager.h"
 #include "win/modal_loop.h"
 #include "win/unicode.h"
 
@@ -294,9 +294,7 @@ void WindowSearchDialog::CloseAndSelect() {
 }
 
 void WindowSearchDialog::LocateFile() {
-  // Quoted, so a path with blanks reaches the file manager whole.
-  const std::wstring parameters = L"/select,\"" + FieldText(Field::ProcessPath) + L"\"";
-  ::ShellExecuteW(nullptr, nullptr, L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  win::ShowFileInFileManager(FieldText(Field::ProcessPath));
 }
 
 LRESULT WindowSearchDialog::OnListCustomDraw(NMLVCUSTOMDRAW& draw) {
