@@ -81,7 +81,9 @@ IniFile IniFile::Parse(std::string_view text) {
     size_t equals = trimmed.find('=');
     if (!current || equals == std::string::npos) continue;
     std::string key = CleanName(std::string_view(trimmed).substr(0, equals), false);
-    if (key.empty()) continue;
+    // Control characters hid what the line starts with; cleaned, a key that
+    // would read back as a section header or a comment is garbage too.
+    if (key.empty() || key[0] == '[' || key[0] == ';' || key[0] == '#') continue;
     // Like Windows, the first of two equal keys is the one read.
     auto& entries = current->entries;
     if (std::none_of(entries.begin(), entries.end(),

@@ -60,6 +60,13 @@ TEST(IniFile, DamagedInputIsBounded) {
   for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 256);
   IniFile junk = IniFile::Parse(garbage);
   EXPECT_EQ(ReadSettings(junk), Settings{});
+
+  // A control character before "[", ";" or "#" hides a header or a comment:
+  // such a line is no key, so what is written reads back the same.
+  IniFile hidden = IniFile::Parse("[S]\r\n\x19[T] :=v\r\n\x01;c=v\r\n\x02#d=v\r\nK=v\r\n");
+  EXPECT_FALSE(hidden.HasSection("T"));
+  EXPECT_EQ(hidden.Serialize(), "[S]\r\nK=v\r\n");
+  EXPECT_EQ(IniFile::Parse(hidden.Serialize()).Serialize(), hidden.Serialize());
 }
 
 TEST(IniFile, WritingKeepsOtherSectionsAndCannotInjectKeys) {
