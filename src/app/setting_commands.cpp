@@ -285,12 +285,17 @@ void TfrmQuilbo::ShowOrHideInspector() {
 
 void TfrmQuilbo::SetOpacity(int percent) {
   state_.SetOpacity(percent);
-  const LONG ex = ::GetWindowLongW(hwnd(), GWL_EXSTYLE);
-  if (percent >= 100) {
-    ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
-  } else {
-    ::SetWindowLongW(hwnd(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    ::SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(percent * 255 / 100), LWA_ALPHA);
+  // The inspector is seen together with the main window: both take the value.
+  const HWND inspector = inspector_ ? inspector_->hwnd() : nullptr;
+  for (HWND window : {hwnd(), inspector}) {
+    if (!window) continue;
+    const LONG ex = ::GetWindowLongW(window, GWL_EXSTYLE);
+    if (percent >= 100) {
+      ::SetWindowLongW(window, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+    } else {
+      ::SetWindowLongW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+      ::SetLayeredWindowAttributes(window, 0, static_cast<BYTE>(percent * 255 / 100), LWA_ALPHA);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "inspector/object_inspector.h"
 #include "portable/skins.h"
 #include "settings/settings_file.h"
 #include "win/language_switch.h"
@@ -106,6 +107,39 @@ TEST_F(MainWindowSettings, CloseWritesWhatTheWindowShows) {
   EXPECT_TRUE(stored.treeInColumns);
   EXPECT_EQ(stored.language, Language::English);
   EXPECT_TRUE(reread.LoadPlacement().has_value());
+}
+
+// The layered attributes as the system keeps them: 255 stands for a window
+// that is not layered at all.
+int AlphaOf(HWND window) {
+  if (!(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return 255;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (!::GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA))
+    return -1;
+  return alpha;
+}
+
+TEST_F(MainWindowSettings, OpacityReachesTheMainWindowAndTheInspector) {
+  TfrmOI inspector;
+  TfrmOI::Host host;
+  host.mainWindow = window_.hwnd();
+  ASSERT_TRUE(inspector.Create(host));
+  window_.SetInspector(&inspector);
+  struct Case {
+    unsigned command;
+    int alpha;
+  };
+  // Opaque last, after a layered value, so it must take the layering away.
+  for (const Case& c : {Case{ids::Opacity90Command, 229}, Case{ids::Opacity80Command, 204},
+                        Case{ids::Opacity50Command, 127}, Case{ids::Opacity40Command, 102},
+                        Case{ids::OpaqueCommand, 255}}) {
+    SCOPED_TRACE(c.alpha);
+    ASSERT_TRUE(window_.RunCommand(c.command));
+    EXPECT_EQ(AlphaOf(window_.hwnd()), c.alpha);
+    EXPECT_EQ(AlphaOf(inspector.hwnd()), c.alpha);
+  }
+  window_.SetInspector(nullptr);
 }
 
 }  // namespace
