@@ -183,6 +183,7 @@ bool TframePScript::Create(HWND host) {
   host_->SetHostObjects(
       {&editor_, reinterpret_cast<void*>(output_), this, ::GetModuleHandleW(nullptr)});
   ApplyLanguage();
+  ApplySkin();
   Layout();
   return true;
 }
@@ -239,6 +240,14 @@ void TframePScript::ApplyLanguage() {
   ::SetWindowTextW(checkBox_, T("ChkGetDlgItem").c_str());
   hintsFromViewer_ = false;
   Layout();
+}
+
+// The editor follows the skin by itself; the bar, the output pane and the
+// strip between them are the frame's.
+void TframePScript::ApplySkin() {
+  if (!hwnd()) return;
+  win::ApplySkinToControl(output_, win::CurrentSkin());
+  ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TframePScript::LocalizeScriptHints(Language language) {
@@ -514,6 +523,8 @@ void TframePScript::OnCommand(UINT id) {
 }
 
 LRESULT TframePScript::OnNotify(NMHDR* header) {
+  if (header->hwndFrom == toolbar_ && header->code == NM_CUSTOMDRAW)
+    return win::SkinToolBarCustomDraw(header);
   if (header->code == TBN_DROPDOWN) {
     ShowDropDownMenu(static_cast<UINT>(reinterpret_cast<NMTOOLBARW*>(header)->iItem));
     return TBDDRET_DEFAULT;
@@ -580,6 +591,15 @@ LRESULT TframePScript::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
       Layout();
       return 0;
+    case WM_ERASEBKGND:
+      win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
+      return TRUE;
+    case WM_CTLCOLORSTATIC: {
+      // The output pane is read-only, so it asks here rather than as an edit.
+      const SkinColors& c = win::CurrentSkin().colors;
+      return reinterpret_cast<LRESULT>(
+          win::PrepareSkinnedDc(reinterpret_cast<HDC>(wParam), c.window, c.text));
+    }
     case WM_COMMAND:
       if (lParam && reinterpret_cast<HWND>(lParam) == checkBox_ && HIWORD(wParam) != BN_CLICKED)
         return 0;
@@ -638,12 +658,17 @@ LRESULT CALLBACK TframePScript::KeyProc(HWND window, UINT message, WPARAM wParam
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-// The tool bar hands its check box's clicks on to the frame.
+// The tool bar hands its check box's clicks on to the frame and colours it.
 LRESULT CALLBACK TframePScript::ToolBarProc(HWND toolbar, UINT message, WPARAM wParam,
                                             LPARAM lParam, UINT_PTR, DWORD_PTR self) {
   if (message == WM_COMMAND &&
       reinterpret_cast<HWND>(lParam) == reinterpret_cast<TframePScript*>(self)->checkBox_)
     return ::SendMessageW(reinterpret_cast<TframePScript*>(self)->hwnd(), message, wParam, lParam);
+  if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
+    const SkinColors& c = win::CurrentSkin().colors;
+    return reinterpret_cast<LRESULT>(
+        win::PrepareSkinnedDc(reinterpret_cast<HDC>(wParam), c.face, c.faceText));
+  }
   return ::DefSubclassProc(toolbar, message, wParam, lParam);
 }
 

@@ -12,6 +12,7 @@
 #include "script/script_host.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/source_editor.h"
 #include "win/window_base.h"
 
@@ -52,7 +53,7 @@ struct FrameDialogs {
   std::function<std::optional<std::wstring>(bool save)> fileName;
 };
 
-class TframePScript : public win::Window, public win::LanguageAware {
+class TframePScript : public win::Window, public win::LanguageAware, public win::SkinAware {
  public:
   // The one frame; created in `host` on the first call, later calls only
   // update the commands.
@@ -97,6 +98,7 @@ class TframePScript : public win::Window, public win::LanguageAware {
   bool ScriptModified = false;
 
   void ApplyLanguage() override;
+  void ApplySkin() override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -111,6 +111,7 @@ bool TfrmColorPicker::Create(HWND owner) {
     return false;
   CreateControls();
   ApplyLanguage();
+  ApplySkin();
   // A new picker shows black with the bar in the middle.
   SetBrightnessPosition(0);
   return true;
@@ -147,9 +148,9 @@ void TfrmColorPicker::CreateControls() {
   ::SendMessageW(bar, TBM_SETRANGEMAX, FALSE, 100);
   ::SendMessageW(bar, TBM_SETTICFREQ, 50, 0);
   ::SendMessageW(bar, TBM_SETPAGESIZE, 0, 10);
-  child(WC_BUTTONW, WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), SpeedButton2);
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), SpeedButton2);
   ::SetWindowTextW(ControlWindow(SpeedButton2), L"+");
-  child(WC_BUTTONW, WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), SpeedButton1);
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), SpeedButton1);
   ::SetWindowTextW(ControlWindow(SpeedButton1), L"\u2212");
   magnifier_.Create(hwnd(), DesignRect(196, 8, 104, 119));
   magnifier_.SetLevel(kInitialZoomLevel);
@@ -178,6 +179,13 @@ void TfrmColorPicker::ApplyLanguage() {
     ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+}
+
+void TfrmColorPicker::ApplySkin() {
+  if (!hwnd()) return;
+  win::ApplySkinToFrame(hwnd(), win::CurrentSkin());
+  ::RedrawWindow(hwnd(), nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 std::wstring TfrmColorPicker::ControlText(Control control) const {
@@ -284,7 +292,8 @@ void TfrmColorPicker::OnPaint() {
   const HDC dc = paint.dc();
   const RECT swatch = SwatchRect();
   win::UniqueBrush frame(::CreateSolidBrush(kSwatchFrame));
-  win::UniqueBrush fill(::CreateSolidBrush(shown_.value_or(::GetSysColor(COLOR_BTNFACE))));
+  const Skin& skin = win::CurrentSkin();
+  win::UniqueBrush fill(::CreateSolidBrush(shown_.value_or(win::ToColorRef(skin.colors.face))));
   ::FillRect(dc, &swatch, fill.get());
   ::FrameRect(dc, &swatch, frame.get());
   for (const ByteField& field : kByteFields) {
@@ -294,16 +303,16 @@ void TfrmColorPicker::OnPaint() {
     ::FrameRect(dc, &marker, frame.get());
   }
   RECT button = PickerButtonRect();
-  ::DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | (picking_ ? DFCS_PUSHED : 0));
+  win::DrawSkinnedFace(dc, button, picking_, skin);
   const int size = win::GlyphSizeForDpi(32, dpi_);
   ::DrawIconEx(dc, (button.left + button.right - size) / 2, (button.top + button.bottom - size) / 2,
                pickerCursor_.get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
 void TfrmColorPicker::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  RECT face = item.rcItem;
-  ::DrawFrameControl(item.hDC, &face, DFC_BUTTON,
-                     DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0));
+  win::DrawSkinnedButton(item, win::CurrentSkin());
+  if (item.CtlID != SpeedButton3 && item.CtlID != SpeedButton4) return;
+  const RECT face = item.rcItem;
   BITMAP glyph{};
   if (!copyGlyph_ || !::GetObjectW(copyGlyph_.get(), sizeof glyph, &glyph)) return;
   win::UniqueMemoryDc source(::CreateCompatibleDC(item.hDC));
@@ -314,8 +323,24 @@ void TfrmColorPicker::OnDrawItem(const DRAWITEMSTRUCT& item) {
                   source.get(), 0, 0, glyph.bmWidth, glyph.bmHeight, blend);
 }
 
+// Fields in the field colours (the byte fields are read-only, so they ask as
+// statics); labels and the brightness bar on the face.
+LRESULT TfrmColorPicker::OnControlColour(HDC dc, HWND control) {
+  const SkinColors& c = win::CurrentSkin().colors;
+  const int id = ::GetDlgCtrlID(control);
+  const bool field = id >= edR && id <= EditDelphColor;
+  return reinterpret_cast<LRESULT>(field ? win::PrepareSkinnedDc(dc, c.field, c.fieldText)
+                                         : win::PrepareSkinnedDc(dc, c.face, c.faceText));
+}
+
 LRESULT TfrmColorPicker::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_ERASEBKGND:
+      win::EraseWithSkin(hwnd(), reinterpret_cast<HDC>(wParam), win::CurrentSkin().colors.face);
+      return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_PAINT:
       OnPaint();
       return 0;

@@ -13,6 +13,7 @@
 #include "tools/magnifier.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/window_base.h"
 
 namespace quilbo::tools {
@@ -26,7 +27,7 @@ void ShowColorPicker(HWND owner);
 // none (off every monitor, or the screen cannot be read).
 std::optional<Colour> GetScreenPixel(POINT point);
 
-class TfrmColorPicker : public win::Window, public win::LanguageAware {
+class TfrmColorPicker : public win::Window, public win::LanguageAware, public win::SkinAware {
  public:
   TfrmColorPicker();
   ~TfrmColorPicker() override;
@@ -37,6 +38,7 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware {
   void RunModal();
   void Close();
   void ApplyLanguage() override;
+  void ApplySkin() override;
 
   // The controls, by their role.
   enum Control {
@@ -79,6 +81,7 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware {
   void EndPick();
   void OnPaint();
   void OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT OnControlColour(HDC dc, HWND control);
   void OnCommand(int id);
   bool PreTranslate(const MSG& message);
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "win/handles.h"
 
 namespace quilbo::win {
@@ -109,13 +111,17 @@ HBRUSH PrepareSkinnedDc(HDC dc, SkinColor background, SkinColor text) {
   return SkinBrush(background);
 }
 
+void DrawSkinnedFace(HDC dc, const RECT& bounds, bool pressed, const Skin& skin) {
+  ::FillRect(dc, &bounds, SkinBrush(pressed ? skin.colors.selection : skin.colors.face));
+  ::FrameRect(dc, &bounds, SkinBrush(skin.colors.border));
+}
+
 void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin) {
   const SkinColors& c = skin.colors;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   RECT r = item.rcItem;
-  ::FillRect(item.hDC, &r, SkinBrush(pressed ? c.selection : c.face));
-  ::FrameRect(item.hDC, &r, SkinBrush(c.border));
+  DrawSkinnedFace(item.hDC, r, pressed, skin);
   wchar_t caption[128] = {};
   ::GetWindowTextW(item.hwndItem, caption, static_cast<int>(std::size(caption)));
   ::SetBkMode(item.hDC, TRANSPARENT);
@@ -126,6 +132,20 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin) {
   if (item.itemState & ODS_FOCUS) {
     ::InflateRect(&r, -3, -3);
     ::DrawFocusRect(item.hDC, &r);
+  }
+}
+
+LRESULT SkinToolBarCustomDraw(NMHDR* header) {
+  auto* draw = reinterpret_cast<NMTBCUSTOMDRAW*>(header);
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      draw->clrText = ToColorRef(CurrentSkin().colors.faceText);
+      draw->clrTextHighlight = ToColorRef(CurrentSkin().colors.faceText);
+      return CDRF_DODEFAULT;
+    default:
+      return CDRF_DODEFAULT;
   }
 }
 

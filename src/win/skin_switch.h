@@ -48,7 +48,15 @@ void EraseWithSkin(HWND window, HDC dc, SkinColor color);
 // The colours a WM_CTLCOLOR* answer sets on the DC; returns the brush.
 HBRUSH PrepareSkinnedDc(HDC dc, SkinColor background, SkinColor text);
 
+// A button's face without its caption: filled, framed, the selection colour
+// while pressed.
+void DrawSkinnedFace(HDC dc, const RECT& bounds, bool pressed, const Skin& skin);
+
 // A push button (BS_OWNERDRAW) in the skin's face colours.
 void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin);
+
+// The answer to a tool bar's NM_CUSTOMDRAW: captions in the skin's face text
+// colour, so they stay readable on a dark face.
+LRESULT SkinToolBarCustomDraw(NMHDR* header);
 
 }  // namespace quilbo::win

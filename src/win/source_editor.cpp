@@ -291,34 +291,38 @@ void LexHtmlLine(std::wstring_view line, LineState& state, std::vector<Token>& t
   }
 }
 
+// Plain tokens take the skin's text colour; the others one of two palettes,
+// so they stay readable on a light and on a dark page.
+constexpr COLORREF kSkinText = CLR_INVALID;
+
 struct TokenStyle {
   COLORREF Colour;
   bool Bold;
   bool Italic;
+  bool Plain() const { return Colour == kSkinText && !Bold && !Italic; }
 };
 
-TokenStyle StyleOf(TokenKind kind) {
+TokenStyle StyleOf(TokenKind kind, bool darkPage) {
   switch (kind) {
     case TokenKind::Keyword:
-      return {RGB(0, 0, 0), true, false};
+      return {kSkinText, true, false};
     case TokenKind::Comment:
-      return {RGB(0, 0, 128), false, true};
+      return {darkPage ? RGB(0x8F, 0xAE, 0xE8) : RGB(0, 0, 128), false, true};
     case TokenKind::String:
-      return {RGB(0, 0, 255), false, false};
     case TokenKind::Number:
-      return {RGB(0, 0, 255), false, false};
+      return {darkPage ? RGB(0x7E, 0xC8, 0xFF) : RGB(0, 0, 255), false, false};
     case TokenKind::Symbol:
-      return {RGB(0, 0, 0), false, false};
+      return {kSkinText, false, false};
     case TokenKind::Tag:
-      return {RGB(0, 0, 128), true, false};
+      return {darkPage ? RGB(0x9E, 0xC0, 0xFF) : RGB(0, 0, 128), true, false};
     case TokenKind::Attribute:
-      return {RGB(128, 0, 0), false, false};
+      return {darkPage ? RGB(0xF0, 0x9A, 0x8C) : RGB(128, 0, 0), false, false};
     case TokenKind::Entity:
-      return {RGB(128, 0, 128), false, false};
+      return {darkPage ? RGB(0xE0, 0xA0, 0xE8) : RGB(128, 0, 128), false, false};
     case TokenKind::Plain:
       break;
   }
-  return {RGB(0, 0, 0), false, false};
+  return {kSkinText, false, false};
 }
 
 }  // namespace
@@ -823,12 +827,12 @@ class SourceEditor::Impl : public Window, public SkinAware {
         Lex(std::wstring_view(text).substr(begin, end - begin), state, tokens);
         if (line >= verified_) Advance(line, state);
         for (const Token& token : tokens) {
-          const TokenStyle style = StyleOf(token.Kind);
-          if (style.Colour == RGB(0, 0, 0) && !style.Bold && !style.Italic) continue;
+          const TokenStyle style = StyleOf(token.Kind, CurrentSkin().dark);
+          if (style.Plain()) continue;
           CHARFORMAT2W format{};
           format.cbSize = sizeof format;
           format.dwMask = CFM_COLOR | CFM_BOLD | CFM_ITALIC;
-          format.crTextColor = style.Colour;
+          format.crTextColor = style.Colour == kSkinText ? plain.crTextColor : style.Colour;
           format.dwEffects = (style.Bold ? CFE_BOLD : 0) | (style.Italic ? CFE_ITALIC : 0);
           const LONG tokenStart = rangeStart + static_cast<LONG>(begin) + token.Start;
           SetFormat(tokenStart, tokenStart + token.Length, format);

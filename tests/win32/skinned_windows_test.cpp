@@ -14,6 +14,8 @@
 #include "app/window_views.h"
 #include "inspector/object_inspector.h"
 #include "portable/skins.h"
+#include "script/script_editor_frame.h"
+#include "tools/colour_picker.h"
 #include "viewer/content_viewer.h"
 #include "win/skin_switch.h"
 #include "win/tree_list.h"
@@ -43,6 +45,21 @@ COLORREF CornerPixel(HWND window) {
   ::GetClientRect(window, &client);
   HDC dc = ::GetDC(window);
   const COLORREF pixel = ::GetPixel(dc, client.right - 4, client.bottom - 4);
+  ::ReleaseDC(window, dc);
+  return pixel;
+}
+
+// A pixel of the client area, counted from its right (x < 0) or bottom
+// (y < 0) edge where the number is negative.
+COLORREF PixelAt(HWND window, int x, int y) {
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  RECT client{};
+  ::GetClientRect(window, &client);
+  HDC dc = ::GetDC(window);
+  const COLORREF pixel =
+      ::GetPixel(dc, x < 0 ? client.right + x : x, y < 0 ? client.bottom + y : y);
   ::ReleaseDC(window, dc);
   return pixel;
 }
@@ -113,6 +130,42 @@ TEST_F(SkinnedWindows, TreeInspectorAndViewerPaintWithTheSkinsWindowColour) {
     shown.Close();
   }
   ::DestroyWindow(main.hwnd());
+}
+
+// The script editor's bar and output pane, and the colour picker, in a light
+// and a dark skin: chosen before the window exists and switched while it is open.
+TEST_F(SkinnedWindows, ScriptEditorAndColourPickerFollowTheSkin) {
+  HWND owner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+  viewer::TfrmInfo2& shown = viewer::frmInfo2(owner);
+  script::TframePScript& frame = script::TframePScript::framePScript(shown.ScriptPageHost(), {});
+  frame.ScriptMemo().SetText(L"begin end.");
+  tools::TfrmColorPicker picker;
+
+  for (const SkinCase& skinCase : kSkinCases) {
+    SCOPED_TRACE(skinCase.name);
+    win::SwitchSkin(*FindSkinByName(skinCase.name));
+    const SkinColors& c = win::CurrentSkin().colors;
+    if (!picker.hwnd()) {
+      ASSERT_TRUE(picker.Create(owner));
+    }
+
+    shown.Open(viewer::ViewerPage::Script, false);
+    // The bar's free end shows the frame's face; the pane's inside its left edge.
+    EXPECT_EQ(PixelAt(frame.hwnd(), -4, 4), win::ToColorRef(c.face)) << "script editor bar";
+    EXPECT_EQ(PixelAt(frame.MemoDebug(), 4, -4), win::ToColorRef(c.window)) << "output pane";
+    shown.Close();
+
+    ::ShowWindow(picker.hwnd(), SW_SHOWNOACTIVATE);
+    ::SetWindowPos(picker.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(CornerPixel(picker.hwnd()), win::ToColorRef(c.face)) << "colour picker";
+    EXPECT_EQ(PixelAt(picker.ControlWindow(tools::TfrmColorPicker::edHtmlColor), -4, 4),
+              win::ToColorRef(c.field))
+        << "colour picker field";
+    ::ShowWindow(picker.hwnd(), SW_HIDE);
+  }
+  ::DestroyWindow(picker.hwnd());
+  ::DestroyWindow(owner);
 }
 
 }  // namespace

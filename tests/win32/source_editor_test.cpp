@@ -5,9 +5,12 @@
 #include <richedit.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "portable/skins.h"
 #include "support/fixture_process.h"
+#include "win/skin_switch.h"
 #include "win/source_editor.h"
 
 namespace quilbo::win {
@@ -73,6 +76,32 @@ TEST_F(SourceEditorTest, PascalColoursKeywordsCommentsAndStringsAcrossLines) {
   editor_.SetHighlighter(Highlighter::None);
   test::PumpMessages();
   EXPECT_FALSE(FormatAt(1).dwEffects & (CFE_BOLD | CFE_ITALIC));
+}
+
+int Luma(COLORREF c) {
+  return (2126 * GetRValue(c) + 7152 * GetGValue(c) + 722 * GetBValue(c)) / 10000;
+}
+
+// In every skin, switched while the text is shown, plain text and keywords
+// take the skin's text colour and the other colours stand out from the page.
+TEST_F(SourceEditorTest, EveryTokenStaysReadableInEverySkin) {
+  editor_.SetHighlighter(Highlighter::Pascal);
+  editor_.SetText(L"begin { note } x := 'text' + 42; end.");
+  test::PumpMessages();
+  for (size_t skin = 0; skin < BuiltInSkins().size(); ++skin) {
+    SCOPED_TRACE(BuiltInSkins()[skin].description);
+    SwitchSkin(static_cast<int>(skin));
+    test::PumpMessages();
+    const COLORREF text = ToColorRef(CurrentSkin().colors.text);
+    const int page = Luma(ToColorRef(CurrentSkin().colors.window));
+    EXPECT_EQ(FormatAt(0).crTextColor, text);   // begin
+    EXPECT_EQ(FormatAt(15).crTextColor, text);  // x
+    for (LONG at : {6L, 21L, 29L}) {            // comment, string, number
+      SCOPED_TRACE(at);
+      EXPECT_GE(std::abs(Luma(FormatAt(at).crTextColor) - page), 90);
+    }
+  }
+  SwitchSkin(kStandardSkin);
 }
 
 TEST_F(SourceEditorTest, AnotherFontKeepsTheColours) {
