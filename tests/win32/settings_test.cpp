@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "portable/texts/texts.h"
 #include "settings/about_box.h"
@@ -11,6 +12,7 @@
 #include "settings/settings_file.h"
 #include "settings/tray_icon.h"
 #include "support/fixture_process.h"
+#include "support/unix_tools.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
 #include "win/unicode.h"
@@ -162,22 +164,69 @@ TEST_F(SettingsFolders, SavingKeepsForeignSectionsAndRereadsDamagedFiles) {
   EXPECT_EQ(text.find("Skin=Sand"), std::string::npos);
 }
 
+// Ways a settings file can refuse a write while the old one stays readable.
+// Wine ignores a folder's read-only attribute (as Windows does) and does not
+// enforce ACLs, so a folder that refuses new files is made with Linux's
+// immutable flag, which stops even root; the program sees the failure as on
+// Windows: the temporary file beside the target cannot be created.
+struct Refusal {
+  const char* name;
+  bool (*lock)(const std::wstring& file);
+  void (*unlock)(const std::wstring& file);
+};
+
+std::wstring FolderOf(const std::wstring& file) { return file.substr(0, file.rfind(L'\\')); }
+
+constexpr Refusal kRefusals[] = {
+    {"read-only file",
+     [](const std::wstring& file) {
+       return ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
+     },
+     [](const std::wstring& file) { ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }},
+    {"folder that refuses new files",
+     [](const std::wstring& file) {
+       const std::string folder = test::UnixPath(FolderOf(file));
+       return !folder.empty() && test::RunUnixCommand("chattr +i " + folder).has_value();
+     },
+     [](const std::wstring& file) {
+       test::RunUnixCommand("chattr -i " + test::UnixPath(FolderOf(file)));
+     }},
+};
+
 TEST_F(SettingsFolders, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
   const std::string old = "[Settings]\r\nLanguage=English\r\nSkin=Sand\r\n";
-  Put(programFile_, old);
-  ASSERT_TRUE(::SetFileAttributesW(programFile_.c_str(), FILE_ATTRIBUTE_READONLY));
-  SettingsStore store = Store();
-  store.DetectLocation();
-  EXPECT_FALSE(store.SaveAtClose(Changed(), std::nullopt));
-  EXPECT_EQ(Contents(programFile_), old);
-  EXPECT_FALSE(Exists(programFile_ + L".new"));
-  std::optional<std::wstring> message = store.TakeWriteFailureMessage();
-  ASSERT_TRUE(message.has_value());
-  EXPECT_NE(message->find(programFile_), std::wstring::npos);
-  // The second failure of the run says nothing more.
-  EXPECT_FALSE(store.SaveAtClose(Changed(), std::nullopt));
-  EXPECT_FALSE(store.TakeWriteFailureMessage().has_value());
-  EXPECT_EQ(store.LoadSettings().skin, "Sand");
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.name);
+    Put(programFile_, old);
+    ASSERT_TRUE(refusal.lock(programFile_));
+    // Unlocked on every way out, so the folder can be removed afterwards.
+    struct Unlock {
+      const Refusal& refusal;
+      const std::wstring& file;
+      ~Unlock() { refusal.unlock(file); }
+    } unlockAtEnd{refusal, programFile_};
+    SettingsStore store = Store();
+    store.DetectLocation();
+    EXPECT_FALSE(store.SaveAtClose(Changed(), std::nullopt));
+    EXPECT_EQ(Contents(programFile_), old);
+    std::optional<std::wstring> message = store.TakeWriteFailureMessage();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(programFile_), std::wstring::npos);
+    // The second failure of the run says nothing more.
+    EXPECT_FALSE(store.SaveAtClose(Changed(), std::nullopt));
+    EXPECT_FALSE(store.TakeWriteFailureMessage().has_value());
+    EXPECT_EQ(store.LoadSettings().skin, "Sand");
+    // Nothing beside the file was left behind.
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((FolderOf(programFile_) + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do {
+      if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Quilbo.ini"});
+  }
 }
 
 TEST(Tray, IconMenuShowAndQuitWhereTheDeskHasANotificationArea) {
