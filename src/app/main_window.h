@@ -138,6 +138,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void SetUpIconAndTray();
   // Minimising hides the window into the tray where the icon is shown; false otherwise.
   bool MinimizeToTray();
+  // The tray icon, where the desk has a notification area; else null.
+  settings::TrayIcon* Tray() const { return tray_.get(); }
   // Views (view_commands.cpp, main_window_pick.cpp).
   void ShowWindowListCommand();
   void ShowWindowTreeCommand();

@@ -13,13 +13,12 @@ namespace quilbo::settings {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QuilboTrayIcon";
-constexpr UINT kIconId = 1;
 
 NOTIFYICONDATAW IconData(HWND owner) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = owner;
-  data.uID = kIconId;
+  data.uID = TrayIcon::kIconId;
   return data;
 }
 
@@ -80,7 +79,14 @@ TrayIcon::~TrayIcon() {
 
 bool TrayIcon::IsTrayPresent() {
   HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
-  return tray && ::FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr);
+  if (!tray) return false;
+  if (::FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr)) return true;
+  // Wine's shell desktop draws the icons inside its taskbar, which has no
+  // such child; the hidden, empty taskbar of Wine's plain desktop shows them
+  // nowhere.
+  RECT bounds{};
+  return ::IsWindowVisible(tray) && ::GetWindowRect(tray, &bounds) && bounds.right > bounds.left &&
+         bounds.bottom > bounds.top;
 }
 
 bool TrayIcon::Show(HICON icon) {

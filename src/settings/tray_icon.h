@@ -23,13 +23,15 @@ class TrayIcon : public win::Window, public win::LanguageAware {
   static constexpr UINT kShowCommand = 1;
   static constexpr UINT kQuitCommand = 2;
   static constexpr UINT kNotifyMessage = WM_APP + 40;
+  static constexpr UINT kIconId = 1;  // the icon's number beside hwnd() for the shell
 
   explicit TrayIcon(Actions actions);
   ~TrayIcon() override;
 
-  // Whether the desk has a notification area ("Shell_TrayWnd" holding a
-  // "TrayNotifyWnd"). Where it has none, the caller hides its tray entries
-  // and minimising stays the ordinary kind.
+  // Whether the desk has a notification area: a "Shell_TrayWnd" holding a
+  // "TrayNotifyWnd", or a visible "Shell_TrayWnd" that draws the icons
+  // itself (Wine's shell desktop). Where it has none, the caller hides its
+  // tray entries and minimising stays the ordinary kind.
   static bool IsTrayPresent();
 
   // Puts the icon into the notification area; false where there is none or
