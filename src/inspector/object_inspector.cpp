@@ -17,8 +17,8 @@
 #include "inspector/inspector_values.h"
 #include "portable/inspector_hint.h"
 #include "portable/text_forms.h"
-#include "portable/utf.h"
 #include "portable/texts/texts.h"
+#include "portable/utf.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/file_manager.h"
@@ -47,6 +47,9 @@ constexpr int kClientHeight = 315;
 constexpr int kNameColumnWidth = 100;
 constexpr int kFactNameColumnWidth = 130;  // the fact pages' names are longer
 constexpr int kStripWidth = 15;
+// The list's own margins around a name: before it after the strip, and the
+// room it keeps behind it before it cuts the name short.
+constexpr int kNamePadding = 22;
 constexpr int kRowHeight = 16;
 constexpr int kPanelHeight = 26;
 constexpr int kFontPoints = 8;
@@ -260,7 +263,7 @@ void TfrmOI::ApplyDpi() {
   ::ImageList_SetBkColor(images.get(), kCream);
   ::SendMessageW(List_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images.get()));
   rowHeightImages_ = std::move(images);
-  ::SendMessageW(List_, LVM_SETCOLUMNWIDTH, 0, Scale(kNameColumnWidth));
+  ::SendMessageW(List_, LVM_SETCOLUMNWIDTH, 0, NameColumnWidth());
 
   // The closed combo box fills a cell exactly.
   RECT row{};
@@ -275,6 +278,17 @@ void TfrmOI::ApplyDpi() {
   }
   MeasureHeader();
   Layout();
+}
+
+// The design width, or wider where a name in this font would be cut
+// ("Caption / Text" is at 96 DPI).
+int TfrmOI::NameColumnWidth() const {
+  int widest = 0;
+  for (const Row& row : rows_)
+    widest = std::max(widest,
+                      static_cast<int>(::SendMessageW(List_, LVM_GETSTRINGWIDTHW, 0,
+                                                      reinterpret_cast<LPARAM>(row.name.c_str()))));
+  return std::max(Scale(kNameColumnWidth), widest + Scale(kStripWidth + kNamePadding));
 }
 
 void TfrmOI::MeasureHeader() {

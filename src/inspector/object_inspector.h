@@ -112,6 +112,7 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   void OnStyleToggled(int row);
   FactPage* FactPageOf(HWND list);
   void MeasureHeader();
+  int NameColumnWidth() const;
 
   LRESULT OnNotify(const NMHDR* header);
   LRESULT OnListCustomDraw(NMLVCUSTOMDRAW* draw);

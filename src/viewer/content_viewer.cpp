@@ -760,6 +760,8 @@ class ContentViewer final : public TfrmInfo2,
   LRESULT OnNotify(NMHDR* header) {
     LRESULT result = 0;
     if (systemInfo_.OnNotify(header, &result)) return result;
+    if (header->hwndFrom == toolBar_ && header->code == NM_CUSTOMDRAW)
+      return win::SkinToolBarCustomDraw(header);
     if (header->hwndFrom == listView_ && header->code == LVN_GETDISPINFOW) {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
       if ((info->item.mask & LVIF_TEXT) && info->item.iItem >= 0 &&

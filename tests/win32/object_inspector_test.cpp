@@ -648,6 +648,22 @@ TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
     ::ReleaseDC(nullptr, screen);
     return dpi;
   }();
+  // Each name with the strip before it and the list's margins (about 20
+  // pixels, which do not grow with the DPI) stays within its column.
+  auto EveryNameFits = [this](int dpi) {
+    const int nameWidth = static_cast<int>(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0));
+    for (int row = 0; row < TfrmOI::kRowCount; ++row) {
+      wchar_t name[64] = {};
+      LVITEMW item{};
+      item.pszText = name;
+      item.cchTextMax = 64;
+      ::SendMessageW(List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      const auto width =
+          ::SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(name));
+      EXPECT_LE(width + ::MulDiv(15, dpi, 96) + 20, nameWidth) << win::Narrow(name) << " " << dpi;
+    }
+  };
+  EveryNameFits(oldDpi);
   const int newDpi = oldDpi * 2;
   const int oldRowHeight = rowHeight();
   RECT suggested{0, 0, ::MulDiv(274, newDpi, 96), ::MulDiv(315, newDpi, 96)};
@@ -656,7 +672,10 @@ TEST_F(ObjectInspector, ADpiChangeScalesColumnsRowsAndTheWindow) {
   ::SendMessageW(oi_.hwnd(), WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
                  reinterpret_cast<LPARAM>(&suggested));
   EXPECT_FALSE(HasVisibleStyle(Edit()));
-  EXPECT_EQ(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), ::MulDiv(100, newDpi, 96));
+  // The name column keeps its design width, or is wider where a name in the
+  // new font would be cut.
+  EXPECT_GE(::SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), ::MulDiv(100, newDpi, 96));
+  EveryNameFits(newDpi);
   EXPECT_GE(rowHeight(), 2 * oldRowHeight - 2);
   RECT client{};
   ::GetClientRect(oi_.hwnd(), &client);
