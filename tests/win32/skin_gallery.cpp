@@ -129,7 +129,7 @@ int Run(const std::wstring& folder) {
       gallery.Take(L"inspector", inspector.hwnd());
       HideAll({main.hwnd(), inspector.hwnd()});
 
-      shown.SetCaption(L"");
+      shown.SetCaption(L"Control Text - SysListView32");
       shown.SetToolBarVisible(true);
       shown.SetList(rows);
       shown.SetStatus(L"3");
