@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/window_views.h"
 #include "inspector/object_inspector.h"
 #include "portable/language.h"
 #include "portable/png_writer.h"
@@ -122,6 +124,9 @@ int Run(const std::wstring& folder) {
 
       ::ShowWindow(main.hwnd(), SW_SHOWNORMAL);
       main.SelectWindow(target);
+      main.RunCommand(ids::WindowTreeCommand);
+      for (int wait = 0; wait < 600 && main.Views()->TreeBuilding(); ++wait)
+        test::PumpMessagesFor(100);
       Settle();
       gallery.Take(L"main", main.hwnd());
       ::ShowWindow(inspector.hwnd(), SW_SHOWNOACTIVATE);
