@@ -10,22 +10,21 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "inspector/object_inspector.h"
 #include "portable/language.h"
-#include "portable/png_writer.h"
 #include "portable/skins.h"
 #include "script/code_generator.h"
-#include "script/script_editor_frame.h"
 #include "settings/about_box.h"
 #include "support/fixture_process.h"
 #include "tools/colour_picker.h"
+#include "tools/screenshot.h"
 #include "tools/window_search.h"
 #include "viewer/content_viewer.h"
+#include "viewer/image_files.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
@@ -36,7 +35,8 @@ namespace {
 
 void Settle() { test::PumpMessagesFor(400); }
 
-// The window as the screen shows it, frame included.
+// The window as the screen shows it, frame included, through the program's
+// own screenshot and PNG writer.
 bool SaveWindowPicture(HWND window, const std::wstring& file) {
   ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::RedrawWindow(window, nullptr, nullptr,
@@ -44,28 +44,9 @@ bool SaveWindowPicture(HWND window, const std::wstring& file) {
   Settle();
   RECT r{};
   ::GetWindowRect(window, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
-  win::WindowDc screen(nullptr);
-  win::UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  win::UniqueBitmap bitmap(
-      ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap || !bits) return false;
-  {
-    win::SelectGuard select(memory.get(), bitmap.get());
-    ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), r.left, r.top, SRCCOPY);
-  }
-  const auto* source = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> argb(source, source + static_cast<size_t>(width) * height);
-  for (uint32_t& pixel : argb) pixel |= 0xFF000000u;
-  return WritePngFile(win::Narrow(file), width, height, argb);
+  win::UniqueBitmap picture =
+      tools::CaptureScreenArea(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return picture && viewer::SaveBitmapToFile(picture.get(), file, viewer::ImageFileType::Png).Ok;
 }
 
 struct Gallery {

@@ -35,20 +35,6 @@ void Pump() {
   }
 }
 
-// A pixel near the bottom-right corner of the client area, where no row or
-// text reaches, as the screen shows it.
-COLORREF CornerPixel(HWND window) {
-  ::RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Pump();
-  RECT client{};
-  ::GetClientRect(window, &client);
-  HDC dc = ::GetDC(window);
-  const COLORREF pixel = ::GetPixel(dc, client.right - 4, client.bottom - 4);
-  ::ReleaseDC(window, dc);
-  return pixel;
-}
-
 // A pixel of the client area, counted from its right (x < 0) or bottom
 // (y < 0) edge where the number is negative.
 COLORREF PixelAt(HWND window, int x, int y) {
@@ -63,6 +49,9 @@ COLORREF PixelAt(HWND window, int x, int y) {
   ::ReleaseDC(window, dc);
   return pixel;
 }
+
+// A pixel near the bottom-right corner, where no row or text reaches.
+COLORREF CornerPixel(HWND window) { return PixelAt(window, -4, -4); }
 
 struct SkinCase {
   const char* name;
