@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -173,24 +174,47 @@ struct Refusal {
   const char* name;
   bool (*lock)(const std::wstring& file);
   void (*unlock)(const std::wstring& file);
+  // Some desks cannot make a folder refuse files (no immutable flag on the
+  // file system, or root ignoring permissions); the case is then reported and
+  // left out rather than failed.
+  bool mayBeUnavailable;
 };
 
 std::wstring FolderOf(const std::wstring& file) { return file.substr(0, file.rfind(L'\\')); }
+
+bool FolderRefusesNewFiles(const std::wstring& folder) {
+  const std::wstring probe = folder + L"\\probe.tmp";
+  HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  ::CloseHandle(file);
+  ::DeleteFileW(probe.c_str());
+  return false;
+}
 
 constexpr Refusal kRefusals[] = {
     {"read-only file",
      [](const std::wstring& file) {
        return ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY) != FALSE;
      },
-     [](const std::wstring& file) { ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }},
+     [](const std::wstring& file) { ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); },
+     false},
     {"folder that refuses new files",
      [](const std::wstring& file) {
+       // The immutable flag stops even root; without it (not root, or a file
+       // system that lacks the flag) permissions do the same for other users.
        const std::string folder = test::UnixPath(FolderOf(file));
-       return !folder.empty() && test::RunUnixCommand("chattr +i " + folder).has_value();
+       if (folder.empty()) return false;
+       if (!test::RunUnixCommand("chattr +i '" + folder + "'").has_value())
+         test::RunUnixCommand("chmod a-w '" + folder + "'");
+       return FolderRefusesNewFiles(FolderOf(file));
      },
      [](const std::wstring& file) {
-       test::RunUnixCommand("chattr -i " + test::UnixPath(FolderOf(file)));
-     }},
+       const std::string folder = test::UnixPath(FolderOf(file));
+       test::RunUnixCommand("chattr -i '" + folder + "'");
+       test::RunUnixCommand("chmod u+w '" + folder + "'");
+     },
+     true},
 };
 
 TEST_F(SettingsFolders, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
@@ -198,13 +222,17 @@ TEST_F(SettingsFolders, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
   for (const Refusal& refusal : kRefusals) {
     SCOPED_TRACE(refusal.name);
     Put(programFile_, old);
-    ASSERT_TRUE(refusal.lock(programFile_));
     // Unlocked on every way out, so the folder can be removed afterwards.
     struct Unlock {
       const Refusal& refusal;
       const std::wstring& file;
       ~Unlock() { refusal.unlock(file); }
     } unlockAtEnd{refusal, programFile_};
+    if (!refusal.lock(programFile_)) {
+      ASSERT_TRUE(refusal.mayBeUnavailable);
+      std::printf("%s: cannot be made on this desk, case left out\n", refusal.name);
+      continue;
+    }
     SettingsStore store = Store();
     store.DetectLocation();
     EXPECT_FALSE(store.SaveAtClose(Changed(), std::nullopt));
