@@ -23,6 +23,8 @@ namespace {
 constexpr UINT_PTR kPageSubclassId = 0x51C7;
 // Posted to the tree's page by the build's worker thread: nodes wait.
 constexpr UINT kTreeNodesWaiting = WM_APP + 0x118;
+// Posted to the window list's page by its worker thread: rows wait.
+constexpr UINT kWindowRowsWaiting = WM_APP + 0x119;
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
 
@@ -54,19 +56,20 @@ HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
   return list;
 }
 
-// The icon a window shows for itself: what it answers to WM_GETICON, else its
-// class icon. A window that does not answer in time has none.
-HICON WindowIcon(HWND window) {
-  for (WPARAM kind : {static_cast<WPARAM>(ICON_SMALL), static_cast<WPARAM>(ICON_BIG)}) {
-    DWORD_PTR icon = 0;
-    if (::SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200,
-                              &icon) &&
-        icon)
-      return reinterpret_cast<HICON>(icon);
+// Waits until the worker has ended, answering meanwhile what it asks this
+// thread: it may be reading one of our own windows' texts, which would
+// otherwise cost a time-out (or, for a title read without one, never end).
+// A message answered here may cancel it.
+template <typename Worker>
+void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
+  while (worker && !worker->WaitEnded(std::chrono::milliseconds(20))) {
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-  if (auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
-  return reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON));
 }
+
+// The window list gives a window 200 ms to name its icon.
+constexpr UINT kIconTimeoutMs = 200;
 
 int IconSize(HWND reference) {
   const int dpi = static_cast<int>(::GetDeviceCaps(win::WindowDc(reference).get(), LOGPIXELSY));
@@ -130,6 +133,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 
 WindowViews::~WindowViews() {
   CancelTreeBuild();
+  CancelWindowList();
   for (int page = 0; page < 3; ++page)
     if (main_.Page(page))
       ::RemoveWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId);
@@ -141,6 +145,10 @@ LRESULT CALLBACK WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM w
                                                LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == kTreeNodesWaiting) {
     reinterpret_cast<WindowViews*>(data)->TakeBuiltNodes();
+    return 0;
+  }
+  if (message == kWindowRowsWaiting) {
+    reinterpret_cast<WindowViews*>(data)->TakeWindowRows();
     return 0;
   }
   if (message == WM_SIZE) {
@@ -238,21 +246,23 @@ void WindowViews::ShowRows(HWND list, const ShownList& shown) {
   } bracket(list);
   ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   int index = 0;
-  for (const ListRow& row : shown.rows) {
-    std::wstring first = row.cells.empty() ? std::wstring() : row.cells[0];
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
-    item.iItem = index++;
-    item.pszText = first.data();
-    item.iImage = row.image;
-    const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
-      std::wstring text = row.cells[k];
-      LVITEMW sub{};
-      sub.iSubItem = static_cast<int>(k);
-      sub.pszText = text.data();
-      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-    }
+  for (const ListRow& row : shown.rows) AddRow(list, row, index++);
+}
+
+void WindowViews::AddRow(HWND list, const ListRow& row, int index) {
+  std::wstring first = row.cells.empty() ? std::wstring() : row.cells[0];
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
+  item.iItem = index;
+  item.pszText = first.data();
+  item.iImage = row.image;
+  const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
+    std::wstring text = row.cells[k];
+    LVITEMW sub{};
+    sub.iSubItem = static_cast<int>(k);
+    sub.pszText = text.data();
+    ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
   }
 }
 
@@ -290,8 +300,9 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
 
 void WindowViews::ShowListPage(int page) {
   if (page < 0 || page > 2) return;
-  // Another view: the tree being read is not shown any more.
+  // Another view: the tree or list being read is not shown any more.
   if (page != 0) CancelTreeBuild();
+  if (page != 2) CancelWindowList();
   if (page != activePage_ || !(::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE)) {
     ::ShowWindow(main_.Page(page), SW_SHOW);
     for (int other = 0; other < 3; ++other)
@@ -308,14 +319,8 @@ void WindowViews::ShowListPage(int page) {
 // ---- Top-level window list ----------------------------------------------------
 
 void WindowViews::ShowWindowList(bool invisible) {
+  CancelWindowList();
   main_.State().SetViewMode(TViewMode::vmWindowList);
-  FillWindowList(invisible);
-  SetWindowListCaptions();
-  ShowListPage(2);
-}
-
-void WindowViews::FillWindowList(bool invisible) {
-  ::SendMessageW(windowList_, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(windowList_, LVM_DELETEALLITEMS, 0, 0);
   ::ImageList_RemoveAll(windowIcons_.get());
   // Index 0 is the blank picture of a window without an icon.
@@ -332,16 +337,50 @@ void WindowViews::FillWindowList(bool invisible) {
     ::ImageList_Add(windowIcons_.get(), blank.get(), mask.get());
   }
   windows_.rows.clear();
-  for (const WindowListRow& row : ListTopLevelWindows(invisible)) {
-    const HWND window = HandleFromValue(row.handle);
-    int image = 0;
-    if (HICON icon = WindowIcon(window)) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, icon);
-    windows_.rows.push_back(
-        {{row.title, row.className, std::to_wstring(row.handle)}, image < 0 ? 0 : image, window, {}});
+  SetWindowListCaptions();
+  ShowListPage(2);
+  main_.ShowHourglass(true);
+  // As with the tree: the page outlives the fill, and a message posted after
+  // a cancel finds no fill or a newer one.
+  HWND page = main_.Page(2);
+  listBuild_ = std::make_unique<BatchWorker<WindowListRow>>(
+      [invisible](const BatchWorker<WindowListRow>::Add& add, const std::atomic<bool>& cancel) {
+        ListTopLevelWindows(invisible, add, &cancel);
+      },
+      [page] { ::PostMessageW(page, kWindowRowsWaiting, 0, 0); });
+}
+
+void WindowViews::TakeWindowRows() {
+  if (!listBuild_) return;
+  BatchWorker<WindowListRow>::Batch batch = listBuild_->Take();
+  if (!batch.items.empty()) {
+    ::SendMessageW(windowList_, WM_SETREDRAW, FALSE, 0);
+    for (const WindowListRow& row : batch.items) {
+      int image = 0;
+      if (row.icon) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, row.icon);
+      windows_.rows.push_back({{row.title, row.className, std::to_wstring(row.handle)},
+                               image < 0 ? 0 : image, HandleFromValue(row.handle), {}});
+      AddRow(windowList_, windows_.rows.back(), static_cast<int>(windows_.rows.size()) - 1);
+    }
+    ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(windowList_, nullptr, TRUE);
   }
-  ShowRows(windowList_, windows_);
-  ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(windowList_, nullptr, TRUE);
+  if (batch.finished) {
+    listBuild_.reset();
+    main_.ShowHourglass(false);
+  }
+}
+
+void WindowViews::CancelWindowList() {
+  if (!listBuild_) return;
+  listBuild_.reset();
+  main_.ShowHourglass(false);
+}
+
+void WindowViews::FinishWindowList() {
+  if (!listBuild_) return;
+  AnswerUntilEnded(listBuild_);
+  TakeWindowRows();
 }
 
 void WindowViews::SetWindowListCaptions() {
@@ -413,7 +452,7 @@ void WindowViews::ShowWindowTree() {
 void WindowViews::TakeBuiltNodes() {
   if (!treeBuild_) return;
   WindowTreeWorker::Batch batch = treeBuild_->Take();
-  for (BuiltNode& node : batch.nodes) {
+  for (BuiltNode& node : batch.items) {
     const int index = AddBuiltNode(nodes_, std::move(node));
     if (buildExpandsAll_) nodes_.SetExpanded(index, true);
   }
@@ -422,7 +461,7 @@ void WindowViews::TakeBuiltNodes() {
     // The user may have focused a node meanwhile: it keeps the focus.
     tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
   }
-  if (!batch.nodes.empty() || batch.finished) tree_.Reset(false);
+  if (!batch.items.empty() || batch.finished) tree_.Reset(false);
 }
 
 void WindowViews::CancelTreeBuild() {
@@ -433,13 +472,7 @@ void WindowViews::CancelTreeBuild() {
 void WindowViews::FinishTreeBuild() {
   if (!treeBuild_) return;
   main_.ShowHourglass(true);
-  // The worker may be asking one of our own windows for its text: answer it
-  // while waiting, or each such question would cost a time-out.
-  // A message answered here may cancel the build.
-  while (treeBuild_ && !treeBuild_->WaitEnded(std::chrono::milliseconds(20))) {
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
+  AnswerUntilEnded(treeBuild_);
   TakeBuiltNodes();
   main_.ShowHourglass(false);
 }
@@ -471,7 +504,7 @@ void WindowViews::ShowPath(HWND window) {
 void WindowViews::UseRootIcon() {
   for (int node = nodes_.First(); node != kNoNode; node = nodes_.Next(node)) {
     if (!nodes_.Node(node).UsesWindowIcon) continue;
-    HICON icon = WindowIcon(HandleFromValue(nodes_.Node(node).Data.Handle));
+    HICON icon = Win32WindowSource().Icon(nodes_.Node(node).Data.Handle, kIconTimeoutMs);
     if (!icon) continue;
     // The slot after the class icons holds the root's own icon, replaced each build.
     const int count = ::ImageList_GetImageCount(treeImages_.get());
@@ -572,6 +605,7 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
     switch (header->code) {
       case LVN_COLUMNCLICK:
         if (header->hwndFrom == generalList_) return true;  // the general list has no clickable header
+        FinishWindowList();
         SortAndShow(windowList_, windows_, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         sortDescending_ = !sortDescending_;
         return true;

@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "app/main_state.h"
+#include "core/window_hierarchy.h"
 #include "portable/window_tree.h"
 #include "portable/window_tree_worker.h"
 #include "win/glyph_bitmaps.h"
@@ -54,8 +55,15 @@ class WindowViews : public win::LanguageAware {
   // F4 after the main window's own steps (pick timer stopped,
   // ResetViewState): mode vmWindowList, shows the invisible-windows check
   // box, refills the top-level window list (only invisible windows when
-  // `invisible`), shows page 2.
+  // `invisible`), shows page 2. The list is read on a worker thread, its rows
+  // show as they arrive and the hourglass shows until the last; a new fill,
+  // the tree or any other view cancels it.
   void ShowWindowList(bool invisible);
+  // The window list is being read.
+  bool ListBuilding() const { return listBuild_ != nullptr; }
+  // Waits, with the hourglass, until a running list fill has ended and its
+  // rows show; returns at once without one.
+  void FinishWindowList();
   bool InvisibleWindowsChecked() const;
   // The program starts with both status-bar check boxes hidden.
   void HideStatusChecks();
@@ -131,7 +139,11 @@ class WindowViews : public win::LanguageAware {
     std::vector<ListRow> rows;
   };
   const ShownList& GeneralRows() const { return general_; }
-  const ShownList& WindowRows() const { return windows_; }
+  // The window list waits for a running fill.
+  const ShownList& WindowRows() {
+    FinishWindowList();
+    return windows_;
+  }
   // The general list's selected row, -1 for none.
   int SelectedGeneralRow() const;
   // Selects a row of a list, scrolls it into view and gives the list the focus.
@@ -160,11 +172,15 @@ class WindowViews : public win::LanguageAware {
  private:
   static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
                                            LPARAM lParam, UINT_PTR id, DWORD_PTR data);
-  void FillWindowList(bool invisible);
+  void CancelWindowList();
+  // Adds the rows the worker has read; ends the fill after its last.
+  void TakeWindowRows();
   void SetWindowListCaptions();
   // Sorts the rows by a column in the shared direction and shows them in `list`.
   void SortAndShow(HWND list, ShownList& shown, int column);
   static void ShowRows(HWND list, const ShownList& shown);
+  // Inserts `row` as the list's row `index`.
+  static void AddRow(HWND list, const ListRow& row, int index);
   bool Checked(HWND check) const;
   void SetCheckTexts();
   void ChooseWindow(HWND window);
@@ -188,6 +204,7 @@ class WindowViews : public win::LanguageAware {
   HWND invisibleCheck_ = nullptr;
   HWND expandAllCheck_ = nullptr;
   std::unique_ptr<WindowTreeWorker> treeBuild_;
+  std::unique_ptr<BatchWorker<WindowListRow>> listBuild_;
   bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;
