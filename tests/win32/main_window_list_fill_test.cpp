@@ -33,6 +33,7 @@ class GateWindow {
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"QuilboTestListGate";
+    wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     ::RegisterClassW(&wc);  // a second registration fails harmlessly
     window_ = ::CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"list gate",
                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
@@ -105,10 +106,10 @@ TEST_F(MainWindowListFill, TheShownListIsTheSynchronousListAndTheHourglassShowsM
   EXPECT_EQ(ShownRowCount(), shown.size());
   const std::wstring gateLine = std::to_wstring(HandleValue(gate_.hwnd())) + L" list gate QuilboTestListGate";
   EXPECT_NE(std::find(shown.begin(), shown.end(), gateLine), shown.end());
-  // The fixture's icon window names its icon: its row shows a picture of its own.
-  const int fixtureRow = Views().WindowListRowOf(fixture_.Window("icons"));
-  ASSERT_GE(fixtureRow, 0);
-  EXPECT_GT(Views().WindowRows().rows[static_cast<size_t>(fixtureRow)].image, 0);
+  // The gate's class has an icon: its row shows a picture of its own.
+  const int gateRow = Views().WindowListRowOf(gate_.hwnd());
+  ASSERT_GE(gateRow, 0);
+  EXPECT_GT(Views().WindowRows().rows[static_cast<size_t>(gateRow)].image, 0);
 }
 
 TEST_F(MainWindowListFill, WhatReadsTheListWaitsForTheRunningFill) {
