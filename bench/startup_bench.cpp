@@ -1,17 +1,19 @@
 // quilbo.exe against a minimal window program built beside it (minimal_window),
 // started in turns in one run: the time from process start to a visible main
-// window, and the working set 2 s later. Then Quilbo after F6, the tree of
-// every window, on the fixture's 10,000 windows: how long the main window
-// did not answer, and the working set 2 s after.
+// window, and the working set 2 s later. Then Quilbo's F6, the tree of every
+// window, on the fixture's 10,000 windows: how fast the main window answers
+// while the tree is read, and the working set 2 s after.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window_ids.h"
@@ -160,24 +162,51 @@ int Run() {
   std::printf("starting the fixture with 10000 children...\n");
   std::fflush(stdout);
   quilbo::test::FixtureProcess fixture(L"--children 10000");
-  std::vector<double> treeMs, treeSet;
+  std::vector<double> commandMs, treeMs, treeSet, slowestAnswer, lateAnswers;
   for (int round = 0; round < kTreeRounds; ++round) {
     Running running(kQuilbo);
     running.WorkingSetAfterSettling();
-    // The command as its menu entry sends it; the send returns when the main
-    // window has handled it, which is when it answers again.
+    // While the tree is read, another thread asks the main window every 20 ms
+    // how fast it answers.
+    std::atomic<bool> building{true};
+    std::vector<double> answers;
+    HWND window = running.window();
+    std::thread prober([&building, &answers, window] {
+      while (building) {
+        const double asked = Now();
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        answers.push_back(Now() - asked);
+        ::Sleep(20);
+      }
+    });
+    // The commands as their menu entries send them; a send returns when the
+    // main window has handled it. Copying reads the tree, so it waits for
+    // the build's end.
     const double start = Now();
     DWORD_PTR ignoredResult = 0;
-    ::SendMessageTimeoutW(running.window(), WM_COMMAND, quilbo::ids::WindowTreeCommand, 0,
-                          SMTO_NORMAL, 300000, &ignoredResult);
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::WindowTreeCommand, 0, SMTO_NORMAL,
+                          300000, &ignoredResult);
+    commandMs.push_back(Now() - start);
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::CopyCommand, 0, SMTO_NORMAL, 300000,
+                          &ignoredResult);
     treeMs.push_back(Now() - start);
+    building = false;
+    prober.join();
+    slowestAnswer.push_back(answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end()));
+    lateAnswers.push_back(static_cast<double>(
+        std::count_if(answers.begin(), answers.end(), [](double ms) { return ms > 100; })));
+    std::printf("  round %d: %zu probes, slowest answer %.1f ms, %.0f over 100 ms\n", round,
+                answers.size(), slowestAnswer.back(), lateAnswers.back());
     treeSet.push_back(running.WorkingSetAfterSettling());
   }
   std::printf("after F6 on the fixture's 10000 windows (%d runs, medians):\n", kTreeRounds);
-  std::printf(
-      "  main window busy for %.1f ms; working set 2 s later %.1f MB, %.1f MB above the "
-      "minimal program (goal <= 40)\n",
-      Median(treeMs), Median(treeSet), Median(treeSet) - minimalSet);
+  std::printf("  F6 returned after %.1f ms; tree read and copied after %.1f ms\n", Median(commandMs),
+              Median(treeMs));
+  std::printf("  input latency meanwhile: slowest answer %.1f ms, %.0f answers over 100 ms\n",
+              Median(slowestAnswer), Median(lateAnswers));
+  std::printf("  working set 2 s later %.1f MB, %.1f MB above the minimal program (goal <= 40)\n",
+              Median(treeSet), Median(treeSet) - minimalSet);
   return 0;
 }
 
