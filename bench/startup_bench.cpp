@@ -168,15 +168,18 @@ int Run() {
     running.WorkingSetAfterSettling();
     // While the tree is read, another thread asks the main window every 20 ms
     // how fast it answers.
+    struct Answer {
+      double asked, ms;
+    };
     std::atomic<bool> building{true};
-    std::vector<double> answers;
+    std::vector<Answer> answers;
     HWND window = running.window();
     std::thread prober([&building, &answers, window] {
       while (building) {
         const double asked = Now();
         DWORD_PTR ignored = 0;
         ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-        answers.push_back(Now() - asked);
+        answers.push_back({asked, Now() - asked});
         ::Sleep(20);
       }
     });
@@ -190,21 +193,39 @@ int Run() {
     commandMs.push_back(Now() - start);
     ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::CopyCommand, 0, SMTO_NORMAL, 300000,
                           &ignoredResult);
-    treeMs.push_back(Now() - start);
+    const double copied = Now();
+    treeMs.push_back(copied - start);
     building = false;
     prober.join();
-    slowestAnswer.push_back(answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end()));
-    lateAnswers.push_back(static_cast<double>(
-        std::count_if(answers.begin(), answers.end(), [](double ms) { return ms > 100; })));
-    std::printf("  round %d: %zu probes, slowest answer %.1f ms, %.0f over 100 ms\n", round,
-                answers.size(), slowestAnswer.back(), lateAnswers.back());
+    // The copy's own work, on the finished tree, holds the window as a
+    // command that waits does; the build ended about that long before the
+    // copy did. Only the answers asked before then count.
+    const double copyStart = Now();
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::CopyCommand, 0, SMTO_NORMAL, 300000,
+                          &ignoredResult);
+    const double buildEnd = copied - (Now() - copyStart);
+    double slowest = 0;
+    int late = 0, counted = 0;
+    for (const Answer& answer : answers) {
+      if (answer.asked + answer.ms > buildEnd) continue;
+      ++counted;
+      slowest = std::max(slowest, answer.ms);
+      if (answer.ms > 100) ++late;
+    }
+    slowestAnswer.push_back(slowest);
+    lateAnswers.push_back(late);
+    std::printf(
+        "  round %d: %d probes during the build (%.1f s), slowest answer %.1f ms, %d over "
+        "100 ms\n",
+        round, counted, (buildEnd - start) / 1000, slowest, late);
     treeSet.push_back(running.WorkingSetAfterSettling());
   }
   std::printf("after F6 on the fixture's 10000 windows (%d runs, medians):\n", kTreeRounds);
-  std::printf("  F6 returned after %.1f ms; tree read and copied after %.1f ms\n", Median(commandMs),
-              Median(treeMs));
-  std::printf("  input latency meanwhile: slowest answer %.1f ms, %.0f answers over 100 ms\n",
-              Median(slowestAnswer), Median(lateAnswers));
+  std::printf("  F6 returned after %.1f ms; tree read and copied after %.1f ms\n",
+              Median(commandMs), Median(treeMs));
+  std::printf(
+      "  input latency during the build: slowest answer %.1f ms, %.0f answers over 100 ms\n",
+      Median(slowestAnswer), Median(lateAnswers));
   std::printf("  working set 2 s later %.1f MB, %.1f MB above the minimal program (goal <= 40)\n",
               Median(treeSet), Median(treeSet) - minimalSet);
   return 0;

@@ -1,5 +1,6 @@
 // What each step of Quilbo's start costs: the steps wWinMain takes, in its
-// order, in one fresh process, with the time and the working set each adds.
+// order, in one fresh process, with the time and the working set each adds;
+// then what the object inspector, made when first shown, would add.
 // Every step runs once per process (a second run would find the caches
 // warm), so `make bench` starts this program several times and quotes
 // medians. The process stays a console program; the windows are the same.
@@ -60,7 +61,8 @@ int Run() {
   const Step steps[] = {
       {"common controls",
        [] {
-         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
+         INITCOMMONCONTROLSEX icc{sizeof icc,
+                                  ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES};
          return ::InitCommonControlsEx(&icc) != FALSE;
        }},
       {"settings and skin",
@@ -71,15 +73,9 @@ int Run() {
          return true;
        }},
       {"main window created", [&] { return TfrmQuilbo::RegisterClass() && mainWindow.Create(); }},
-      {"object inspector created",
-       [&] {
-         mainWindow.UseSettings(&store);
-         host.mainWindow = mainWindow.hwnd();
-         return inspector.Create(host);
-       }},
       {"settings applied",
        [&] {
-         mainWindow.SetInspector(&inspector);
+         mainWindow.UseSettings(&store);
          mainWindow.ApplySettings(loaded);
          return true;
        }},
@@ -90,6 +86,12 @@ int Run() {
          Pump();
          return true;
        }},
+      // Made when first shown since it is hidden at start; what it would add.
+      {"(object inspector made)",
+       [&] {
+         host.mainWindow = mainWindow.hwnd();
+         return inspector.Create(host);
+       }},
   };
   const double start = NowMs();
   double before = start, set = WorkingSetMb();
@@ -98,11 +100,12 @@ int Run() {
   for (const Step& step : steps) {
     const bool ok = step.run();
     const double now = NowMs(), after = WorkingSetMb();
-    std::printf("%-26s %9.1f %9.1f%s\n", step.name, now - before, after - set, ok ? "" : "  (failed)");
+    std::printf("%-26s %9.1f %9.1f%s\n", step.name, now - before, after - set,
+                ok ? "" : "  (failed)");
     before = now;
     set = after;
   }
-  std::printf("%-26s %9.1f %9.1f\n", "all steps", before - start, set);
+  std::printf("%-26s %9.1f %9.1f MB in all\n", "all steps", before - start, set);
   ::DestroyWindow(mainWindow.hwnd());
   return 0;
 }

@@ -4,9 +4,9 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
-#include <string>
 #include <vector>
 
 #include "app/main_window_ids.h"
@@ -45,14 +45,13 @@ int CompareTextNoCase(std::basic_string_view<Char> a, std::basic_string_view<Cha
 }
 
 HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
-  HWND list = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL |
-          LVS_SHAREIMAGELISTS | extraStyle,
-      0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-      ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  HWND list =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                            LVS_SINGLESEL | LVS_SHAREIMAGELISTS | extraStyle,
+                        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                        ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   return list;
 }
 
@@ -89,7 +88,8 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   tree_.SetImageList(treeImages_.get());
 
   generalList_ = CreateReportList(main_.Page(1), ids::GeneralList, LVS_NOCOLUMNHEADER);
-  ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
+  ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE,
+                 LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
                  LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
 
   windowList_ = CreateReportList(main_.Page(2), ids::WindowList, 0);
@@ -110,9 +110,9 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 
   // Both hidden at start; the views that read them show them.
   auto makeCheck = [&](unsigned id, bool checked) {
-    HWND check = ::CreateWindowExW(0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0,
-                                   main_.StatusBar(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
+    HWND check = ::CreateWindowExW(
+        0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0, main_.StatusBar(),
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     return check;
   };
@@ -125,7 +125,8 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
                         reinterpret_cast<DWORD_PTR>(this));
     RECT client{};
     ::GetClientRect(main_.Page(page), &client);
-    ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED,
+                   MAKELPARAM(client.right, client.bottom));
   }
   for (int page = 0; page < 3; ++page)
     if (::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE) activePage_ = page;
@@ -199,7 +200,8 @@ bool WindowViews::OnCommand(unsigned id) {
     return true;
   }
   if (id == ids::InvisibleWindowsCheck) {
-    if (main_.State().ViewMode() == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
+    if (main_.State().ViewMode() == TViewMode::vmWindowList)
+      ShowWindowList(Checked(invisibleCheck_));
     return true;
   }
   return false;
@@ -217,7 +219,9 @@ void WindowViews::SelectRow(HWND list, int row) {
   ::SetFocus(list);
 }
 
-void WindowViews::ClearSelection(HWND list) { ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED); }
+void WindowViews::ClearSelection(HWND list) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
 
 // Texts compare as the program's lists always have (CompareTextNoCase); rows
 // that compare equal keep their order.
@@ -256,7 +260,8 @@ void WindowViews::AddRow(HWND list, const ListRow& row, int index) {
   item.iItem = index;
   item.pszText = first.data();
   item.iImage = row.image;
-  const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  const int at =
+      static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
     std::wstring text = row.cells[k];
     LVITEMW sub{};
@@ -266,7 +271,8 @@ void WindowViews::AddRow(HWND list, const ListRow& row, int index) {
   }
 }
 
-void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows) {
+void WindowViews::FillGeneralList(std::span<const ListColumn> columns,
+                                  std::span<const ListRow> rows) {
   HWND list = generalList_;
   general_.columns.assign(columns.begin(), columns.end());
   general_.rows.clear();
@@ -359,7 +365,9 @@ void WindowViews::TakeWindowRows() {
       int image = 0;
       if (row.icon) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, row.icon);
       windows_.rows.push_back({{row.title, row.className, std::to_wstring(row.handle)},
-                               image < 0 ? 0 : image, HandleFromValue(row.handle), {}});
+                               image < 0 ? 0 : image,
+                               HandleFromValue(row.handle),
+                               {}});
       AddRow(windowList_, windows_.rows.back(), static_cast<int>(windows_.rows.size()) - 1);
     }
     ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
@@ -405,8 +413,8 @@ HWND WindowViews::WindowListRowUnderCursor() const {
   hit.pt = point;
   // Any point on the row's width counts, as on a full-row selection.
   hit.pt.x = 2;
-  const int item = static_cast<int>(
-      ::SendMessageW(windowList_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const int item =
+      static_cast<int>(::SendMessageW(windowList_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (item < 0 || static_cast<size_t>(item) >= windows_.rows.size()) return nullptr;
   return windows_.rows[static_cast<size_t>(item)].window;
 }
@@ -590,21 +598,27 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
   if (header->hwndFrom == tree_.hwnd()) {
     auto* notify = reinterpret_cast<win::TreeListNotify*>(header);
     switch (header->code) {
-      case win::TLN_FOCUSCHANGED: OnTreeFocusChanged(notify->node); return true;
+      case win::TLN_FOCUSCHANGED:
+        OnTreeFocusChanged(notify->node);
+        return true;
       case win::TLN_DBLCLICK:
         if (onToggleInspector) onToggleInspector();
         return true;
-      case win::TLN_HEADERCLICK: SortTree(notify->column); return true;
+      case win::TLN_HEADERCLICK:
+        SortTree(notify->column);
+        return true;
       case win::TLN_RIGHTCLICK:
         if (onContextMenu) onContextMenu(0, notify->node);
         return true;
-      default: return false;
+      default:
+        return false;
     }
   }
   if (header->hwndFrom == windowList_ || header->hwndFrom == generalList_) {
     switch (header->code) {
       case LVN_COLUMNCLICK:
-        if (header->hwndFrom == generalList_) return true;  // the general list has no clickable header
+        if (header->hwndFrom == generalList_)
+          return true;  // the general list has no clickable header
         FinishWindowList();
         SortAndShow(windowList_, windows_, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         sortDescending_ = !sortDescending_;

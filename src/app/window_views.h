@@ -4,8 +4,8 @@
 // the top-level window list (page 2). The main window owns one WindowViews,
 // calls it from its commands and hands it every WM_NOTIFY; the views tell the
 // main window back through the two callbacks below.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <functional>
 #include <memory>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/main_state.h"
+#include "app/main_window.h"
 #include "core/window_hierarchy.h"
 #include "portable/window_tree.h"
 #include "portable/window_tree_worker.h"
@@ -125,10 +125,10 @@ class WindowViews : public win::LanguageAware {
   };
   struct ListRow {
     std::vector<std::wstring> cells{};  // first column, then the sub-items
-    int image = -1;                   // index in the list's icon list, -1 none
-    HWND window = nullptr;            // the window the row shows, if any
-    std::wstring path{};              // the file the row shows, if any
-    std::wstring service{};           // the service the row shows, if any
+    int image = -1;                     // index in the list's icon list, -1 none
+    HWND window = nullptr;              // the window the row shows, if any
+    std::wstring path{};                // the file the row shows, if any
+    std::wstring service{};             // the service the row shows, if any
   };
   void FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows);
 
@@ -170,8 +170,8 @@ class WindowViews : public win::LanguageAware {
   HIMAGELIST TreeImages() const { return treeImages_.get(); }
 
  private:
-  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR data);
   void CancelWindowList();
   // Adds the rows the worker has read; ends the fill after its last.
   void TakeWindowRows();

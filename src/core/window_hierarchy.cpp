@@ -119,8 +119,8 @@ std::string Win32WindowSource::ClassName(WindowHandle window) {
   return win::Narrow(std::wstring_view(buffer, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
-bool Win32WindowSource::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT timeoutMs, DWORD_PTR* result) {
+bool Win32WindowSource::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
+                             DWORD_PTR* result) {
   SendOutcome outcome = SendWithTimeout(hwnd, message, wParam, lParam, timeoutMs, result);
   if (outcome == SendOutcome::TimedOut) MarkSilent(hwnd);
   return outcome == SendOutcome::Answered;
@@ -141,7 +141,8 @@ void Win32WindowSource::MarkSilentThread(DWORD thread) {
 bool Win32WindowSource::IsSilent(HWND hwnd) const {
   // While every thread has answered there is nothing to skip, and the thread
   // of each window need not be looked up.
-  return !silentThreads_.empty() && silentThreads_.contains(::GetWindowThreadProcessId(hwnd, nullptr));
+  return !silentThreads_.empty() &&
+         silentThreads_.contains(::GetWindowThreadProcessId(hwnd, nullptr));
 }
 
 std::string Win32WindowSource::Text(WindowHandle window) {
@@ -199,7 +200,8 @@ void ListTopLevelWindows(bool invisibleWindows, const std::function<void(WindowL
 
 std::vector<WindowListRow> ListTopLevelWindows(bool invisibleWindows) {
   std::vector<WindowListRow> rows;
-  ListTopLevelWindows(invisibleWindows, [&rows](WindowListRow row) { rows.push_back(std::move(row)); });
+  ListTopLevelWindows(invisibleWindows,
+                      [&rows](WindowListRow row) { rows.push_back(std::move(row)); });
   return rows;
 }
 

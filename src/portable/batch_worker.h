@@ -25,8 +25,7 @@ class BatchWorker {
 
   // Starts the read at once. `itemsWaiting` runs on the worker thread and
   // must not block (a PostMessage to the owner's window).
-  BatchWorker(Read read, std::function<void()> itemsWaiting)
-      : shared_(std::make_shared<Shared>()) {
+  BatchWorker(Read read, std::function<void()> itemsWaiting) : shared_(std::make_shared<Shared>()) {
     shared_->itemsWaiting = std::move(itemsWaiting);
     std::thread([shared = shared_, read = std::move(read)] {
       try {

@@ -13,8 +13,8 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
-#include "core/window_system.h"
 #include "core/window_hierarchy.h"
+#include "core/window_system.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 
@@ -85,7 +85,8 @@ class MainWindowListFill : public ::testing::Test {
     return lines;
   }
   size_t ShownRowCount() const {
-    return static_cast<size_t>(::SendMessageW(window_.Views()->WindowList(), LVM_GETITEMCOUNT, 0, 0));
+    return static_cast<size_t>(
+        ::SendMessageW(window_.Views()->WindowList(), LVM_GETITEMCOUNT, 0, 0));
   }
 
   test::FixtureProcess fixture_;
@@ -104,7 +105,8 @@ TEST_F(MainWindowListFill, TheShownListIsTheSynchronousListAndTheHourglassShowsM
   const std::vector<std::wstring> shown = Lines(Views().WindowRows());
   EXPECT_EQ(shown, SynchronousLines());
   EXPECT_EQ(ShownRowCount(), shown.size());
-  const std::wstring gateLine = std::to_wstring(HandleValue(gate_.hwnd())) + L" list gate QuilboTestListGate";
+  const std::wstring gateLine =
+      std::to_wstring(HandleValue(gate_.hwnd())) + L" list gate QuilboTestListGate";
   EXPECT_NE(std::find(shown.begin(), shown.end(), gateLine), shown.end());
   // The gate's class has an icon: its row shows a picture of its own.
   const int gateRow = Views().WindowListRowOf(gate_.hwnd());
