@@ -19,9 +19,9 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
+#include "tools/icon_bar.h"
 #include "settings/app_icon.h"
 #include "settings/tray_icon.h"
-#include "tools/icon_bar.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/splitter.h"
@@ -54,12 +54,11 @@ LRESULT CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 HWND CreateToolbar(HWND parent, unsigned id, DWORD extraStyle) {
-  HWND tb =
-      ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
-                            CCS_NORESIZE | CCS_NOPARENTALIGN | extraStyle,
-                        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                        ::GetModuleHandleW(nullptr), nullptr);
+  HWND tb = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                              WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
+                                  CCS_NORESIZE | CCS_NOPARENTALIGN | extraStyle,
+                              0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                              ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   // Mixed buttons show text only where BTNS_SHOWTEXT asks for it (the list bar);
   // elsewhere captions sit under the glyph.
@@ -115,11 +114,9 @@ LRESULT CALLBACK TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM 
                                              LPARAM lParam, UINT_PTR, DWORD_PTR self) {
   if (message == WM_LBUTTONDOWN) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    int index =
-        static_cast<int>(::SendMessageW(toolbar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
+    int index = static_cast<int>(::SendMessageW(toolbar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
     TBBUTTON button{};
-    if (index >= 0 &&
-        ::SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
+    if (index >= 0 && ::SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
         button.idCommand == static_cast<int>(PickWindowCommand)) {
       reinterpret_cast<TfrmQuilbo*>(self)->EnterPickMode(PickWindowCommand, true);
       return 0;
@@ -265,35 +262,23 @@ void TfrmQuilbo::OnInspectorChoseWindow(HWND window) {
 
 HWND TfrmQuilbo::BarWindow(BarId bar) const {
   switch (bar) {
-    case BarId::Standard:
-      return toolbarStandard_;
-    case BarId::Lists:
-      return toolbarLists_;
-    case BarId::Pick:
-      return toolbarPick_;
-    default:
-      return nullptr;
+    case BarId::Standard: return toolbarStandard_;
+    case BarId::Lists: return toolbarLists_;
+    case BarId::Pick: return toolbarPick_;
+    default: return nullptr;
   }
 }
 
 HMENU TfrmQuilbo::MenuWindow(MenuId menu) const {
   switch (menu) {
-    case MenuId::Main:
-      return menu_;
-    case MenuId::Tree:
-      return treeMenu_.get();
-    case MenuId::WindowList:
-      return windowListMenu_.get();
-    case MenuId::Screenshot:
-      return screenshotMenu_.get();
-    case MenuId::ProcessList:
-      return processListMenu_.get();
-    case MenuId::DriverList:
-      return driverListMenu_.get();
-    case MenuId::ServiceList:
-      return serviceListMenu_.get();
-    default:
-      return nullptr;
+    case MenuId::Main: return menu_;
+    case MenuId::Tree: return treeMenu_.get();
+    case MenuId::WindowList: return windowListMenu_.get();
+    case MenuId::Screenshot: return screenshotMenu_.get();
+    case MenuId::ProcessList: return processListMenu_.get();
+    case MenuId::DriverList: return driverListMenu_.get();
+    case MenuId::ServiceList: return serviceListMenu_.get();
+    default: return nullptr;
   }
 }
 
@@ -329,9 +314,8 @@ void TfrmQuilbo::CreateBars() {
   rebar_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, nullptr,
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                  RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
-                             0, 0, 0, 0, hwnd(),
-                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(RebarControl)), instance,
-                             nullptr);
+                             0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(RebarControl)),
+                             instance, nullptr);
   toolbarStandard_ = CreateToolbar(rebar_, StandardBarControl, 0);
   toolbarLists_ = CreateToolbar(rebar_, ListBarControl, TBSTYLE_LIST);
   toolbarPick_ = CreateToolbar(rebar_, PickBarControl, 0);
@@ -357,8 +341,7 @@ void TfrmQuilbo::CreateBars() {
     SIZE size{};
     int count = static_cast<int>(::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0));
     RECT last{};
-    if (count > 0 &&
-        ::SendMessageW(tb, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
+    if (count > 0 && ::SendMessageW(tb, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
       size.cx = last.right;
       size.cy = last.bottom;
     }
@@ -373,8 +356,7 @@ void TfrmQuilbo::CreateBars() {
     info.cyMinChild = size.cy;
     info.cx = size.cx;
     info.wID = band;
-    ::SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info));
   }
   // The list toolbar is hidden at start.
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
@@ -388,10 +370,8 @@ void TfrmQuilbo::RebuildImages() {
   imagesPick_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large);
   imagesStandardDisabled_ =
       win::MakeGlyphImageList(GlyphsOf(BarId::Standard), small, win::GlyphLook::Disabled);
-  imagesPickDisabled_ =
-      win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large, win::GlyphLook::Disabled);
-  ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0,
-                 reinterpret_cast<LPARAM>(imagesStandard_.get()));
+  imagesPickDisabled_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large, win::GlyphLook::Disabled);
+  ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesStandard_.get()));
   ::SendMessageW(toolbarPick_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesPick_.get()));
   ::SendMessageW(toolbarStandard_, TB_SETDISABLEDIMAGELIST, 0,
                  reinterpret_cast<LPARAM>(imagesStandardDisabled_.get()));
@@ -401,9 +381,10 @@ void TfrmQuilbo::RebuildImages() {
 
 void TfrmQuilbo::CreateStatusBar() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  statusBar_ = ::CreateWindowExW(
-      0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd(),
-      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBarControl)), instance, nullptr);
+  statusBar_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
+                                 0, 0, 0, 0, hwnd(),
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBarControl)), instance,
+                                 nullptr);
   ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   ::SetWindowSubclass(statusBar_, &StatusBarProc, 0, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -412,9 +393,10 @@ void TfrmQuilbo::CreatePages() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   const unsigned ids[] = {TreePage, ListPage, WindowListPage};
   for (int i = 0; i < 3; ++i)
-    pages_[i] = ::CreateWindowExW(
-        0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == 2 ? WS_VISIBLE : 0), 0, 0, 0, 0,
-        hwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids[i])), instance, nullptr);
+    pages_[i] = ::CreateWindowExW(0, kPageClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | (i == 2 ? WS_VISIBLE : 0),
+                                  0, 0, 0, 0, hwnd(),
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids[i])), instance,
+                                  nullptr);
 }
 
 void TfrmQuilbo::OnSize() {
@@ -484,12 +466,8 @@ void TfrmQuilbo::ShowToolbar(HWND toolbar, bool visible) {
 void TfrmQuilbo::ApplyOption(ViewOption option) {
   const bool on = state_.Option(option);
   switch (option) {
-    case ViewOption::StandardToolbar:
-      ShowToolbar(toolbarStandard_, on);
-      break;
-    case ViewOption::ListToolbar:
-      ShowToolbar(toolbarLists_, on);
-      break;
+    case ViewOption::StandardToolbar: ShowToolbar(toolbarStandard_, on); break;
+    case ViewOption::ListToolbar: ShowToolbar(toolbarLists_, on); break;
     case ViewOption::StatusBar:
       ::ShowWindow(statusBar_, on ? SW_SHOW : SW_HIDE);
       OnSize();
@@ -502,14 +480,9 @@ void TfrmQuilbo::ApplyOption(ViewOption option) {
       ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
       OnSize();
       break;
-    case ViewOption::TreeInColumns:
-      views_->SetTreeInColumns(on);
-      break;
-    case ViewOption::InfoInCaption:
-      break;  // read when a drag starts
-    case ViewOption::IconBar:
-      ShowIconBar(on);
-      break;
+    case ViewOption::TreeInColumns: views_->SetTreeInColumns(on); break;
+    case ViewOption::InfoInCaption: break;  // read when a drag starts
+    case ViewOption::IconBar: ShowIconBar(on); break;
   }
 }
 
@@ -543,8 +516,8 @@ void TfrmQuilbo::ShowContextMenu(int page) {
   // The general list's menu is its list's; the browser's element rows have none.
   if (page == 1) {
     const TViewMode mode = state_.ViewMode();
-    menu = MenuWindow(mode == TViewMode::vmProcesses  ? MenuId::ProcessList
-                      : mode == TViewMode::vmDrivers  ? MenuId::DriverList
+    menu = MenuWindow(mode == TViewMode::vmProcesses ? MenuId::ProcessList
+                      : mode == TViewMode::vmDrivers ? MenuId::DriverList
                       : mode == TViewMode::vmServices ? MenuId::ServiceList
                                                       : MenuId::None);
   }
@@ -581,8 +554,8 @@ LRESULT TfrmQuilbo::OnDropDown(const NMTOOLBARW& button) {
   // The menu opens under the button; its entries come back as WM_COMMAND.
   RECT place = button.rcButton;
   ::MapWindowPoints(button.hdr.hwndFrom, nullptr, reinterpret_cast<POINT*>(&place), 2);
-  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, place.left, place.bottom,
-                   0, hwnd(), nullptr);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, place.left, place.bottom, 0,
+                   hwnd(), nullptr);
   return TBDDRET_DEFAULT;
 }
 
@@ -604,9 +577,8 @@ void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
     ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (views_) views_->SetFont(font_.get());
   RebuildImages();
-  ::SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
-                 suggested->right - suggested->left, suggested->bottom - suggested->top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
   OnSize();
 }
 
@@ -635,8 +607,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return Default(message, wParam, lParam);
     case WM_ACTIVATE:
       // Keep the inspector's caption painted active beside the main window.
-      if (inspector_ && inspector_->hwnd())
-        ::SendMessageW(inspector_->hwnd(), WM_NCACTIVATE, TRUE, 0);
+      if (inspector_ && inspector_->hwnd()) ::SendMessageW(inspector_->hwnd(), WM_NCACTIVATE, TRUE, 0);
       return Default(message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kPickTimer) OnTimer();
@@ -694,8 +665,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     default:
-      if (message == kFindMessage)
-        return OnFindMessage(reinterpret_cast<const FINDREPLACEW*>(lParam));
+      if (message == kFindMessage) return OnFindMessage(reinterpret_cast<const FINDREPLACEW*>(lParam));
       return Default(message, wParam, lParam);
   }
 }

@@ -1,26 +1,26 @@
 #pragma once
 // The main window TfrmQuilbo: a second start finds the running instance by
 // this window class name.
+#include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "app/commands.h"
 #include "app/main_state.h"
 #include "portable/list_export.h"
-#include "portable/settings_model.h"
 #include "tools/screenshot.h"
-#include "win/file_manager.h"
 #include "win/glyph_bitmaps.h"
+#include "win/file_manager.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
-#include "win/skin_switch.h"
 #include "win/window_base.h"
+#include "win/skin_switch.h"
+#include "portable/settings_model.h"
+#include "app/commands.h"
 
 namespace quilbo {
 
@@ -155,9 +155,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // window keeps painting while it waits, a failure is said with the reason.
   void ChangeSelectedService(bool start);
   // Explorer's arguments go here instead of to Explorer; tests record them.
-  void SetFileManagerLauncher(win::FileManagerLauncher launch) {
-    launchFileManager_ = std::move(launch);
-  }
+  void SetFileManagerLauncher(win::FileManagerLauncher launch) { launchFileManager_ = std::move(launch); }
   // Actions (action_commands.cpp).
   void CopyWindowFact(unsigned id);
   void CloseListedWindow();
@@ -188,9 +186,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // under the cursor as property rows on the list page (main_window_browser.cpp).
   void ShowElementUnderMouse(HWND window);
   // Refills the process list after a process was ended (given by the list's filler).
-  void SetProcessListRefresher(std::function<void()> refresh) {
-    refreshProcessList_ = std::move(refresh);
-  }
+  void SetProcessListRefresher(std::function<void()> refresh) { refreshProcessList_ = std::move(refresh); }
 
   // Save, copy and find of the shown view (export_commands.cpp).
   void acSaveExecute();
@@ -211,12 +207,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   HWND FindDialogWindow() const { return findDialog_; }
   // Opens a saved HTML document (the system's browser) and says what was not
   // found (a message box); tests put their own in.
-  void SetDocumentOpener(std::function<void(const std::wstring& path)> open) {
-    openDocument_ = std::move(open);
-  }
-  void SetMessageSink(std::function<void(const std::wstring& message)> show) {
-    showMessage_ = std::move(show);
-  }
+  void SetDocumentOpener(std::function<void(const std::wstring& path)> open) { openDocument_ = std::move(open); }
+  void SetMessageSink(std::function<void(const std::wstring& message)> show) { showMessage_ = std::move(show); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -289,8 +281,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   win::UniqueMenu processListMenu_;
   win::UniqueMenu driverListMenu_;
   win::UniqueMenu serviceListMenu_;
-  bool treeHasMenu_ =
-      true;  // the window list takes the tree's menu away, the pick modes give it back
+  bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
   win::UniqueAccelerators accelerators_;
   HWND rebar_ = nullptr;
   HWND toolbarStandard_ = nullptr;
@@ -307,7 +298,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   HCURSOR savedCursor_ = nullptr;
   bool hourglass_ = false;
   MainWindowState state_;
-  bool timerBusy_ = false;      // the pick timer's tick is running
+  bool timerBusy_ = false;  // the pick timer's tick is running
   bool inspectorBusy_ = false;  // the inspector is showing a window; it needs no second call
   std::function<void()> refreshProcessList_;
   std::function<void(const std::wstring&)> openDocument_;
@@ -337,17 +328,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // The find dialog keeps pointing at its request and text while it is open.
   static const UINT kFindMessage;
   HWND findDialog_ = nullptr;
-  FINDREPLACEW findRequest_{sizeof(FINDREPLACEW),
-                            nullptr,
-                            nullptr,
-                            FR_DOWN | FR_HIDEWHOLEWORD,
-                            nullptr,
-                            nullptr,
-                            0,
-                            0,
-                            0,
-                            nullptr,
-                            nullptr};
+  FINDREPLACEW findRequest_{sizeof(FINDREPLACEW), nullptr, nullptr, FR_DOWN | FR_HIDEWHOLEWORD, nullptr, nullptr, 0, 0, 0, nullptr, nullptr};
   wchar_t findText_[256] = {};
 };
 
