@@ -4,8 +4,9 @@
 // the top-level window list (page 2). The main window owns one WindowViews,
 // calls it from its commands and hands it every WM_NOTIFY; the views tell the
 // main window back through the two callbacks below.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <functional>
 #include <memory>

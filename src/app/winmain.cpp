@@ -1,6 +1,7 @@
 // Program entry: only wires the pieces together.
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <exception>
 #include <memory>
