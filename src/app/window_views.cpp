@@ -419,7 +419,8 @@ HWND WindowViews::WindowListRowUnderCursor() const {
   return windows_.rows[static_cast<size_t>(item)].window;
 }
 
-int WindowViews::WindowListRowOf(HWND window) const {
+int WindowViews::WindowListRowOf(HWND window) {
+  FinishWindowList();
   for (size_t row = 0; row < windows_.rows.size(); ++row)
     if (windows_.rows[row].window == window) return static_cast<int>(row);
   return -1;

@@ -112,8 +112,9 @@ class WindowViews : public win::LanguageAware {
   std::wstring FocusedNodeClassName() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
-  // The window list's row that `window` fills, -1 for none.
-  int WindowListRowOf(HWND window) const;
+  // The window list's row that `window` fills, -1 for none; waits for a
+  // running fill.
+  int WindowListRowOf(HWND window);
 
   // Building the general list (processes, drivers, services, browser
   // elements): within one redraw bracket, closed also on failure, every row
