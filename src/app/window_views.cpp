@@ -79,13 +79,11 @@ int IconSize(HWND reference) {
 
 WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   const int iconSize = IconSize(main_.hwnd());
-  treeImages_ = win::MakeTreeImageList(iconSize);
 
   RECT none{0, 0, 0, 0};
   tree_.Create(main_.Page(0), ids::TreeView, none);
   nodes_.Clear();
   tree_.SetTree(&nodes_);
-  tree_.SetImageList(treeImages_.get());
 
   generalList_ = CreateReportList(main_.Page(1), ids::GeneralList, LVS_NOCOLUMNHEADER);
   ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE,
@@ -297,7 +295,7 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns,
     const bool pictures = std::any_of(general_.rows.begin(), general_.rows.end(),
                                       [](const ListRow& row) { return row.image >= 0; });
     ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
-                   reinterpret_cast<LPARAM>(pictures ? treeImages_.get() : nullptr));
+                   reinterpret_cast<LPARAM>(pictures ? TreeImages() : nullptr));
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   }
   SortAndShow(list, general_, 0);
@@ -306,6 +304,7 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns,
 
 void WindowViews::ShowListPage(int page) {
   if (page < 0 || page > 2) return;
+  if (page == 0) TreeImages();
   // Another view: the tree or list being read is not shown any more.
   if (page != 0) CancelTreeBuild();
   if (page != 2) CancelWindowList();
@@ -510,13 +509,23 @@ void WindowViews::ShowPath(HWND window) {
   tree_.SetFocusedNode(found, false);
 }
 
+HIMAGELIST WindowViews::TreeImages() {
+  // Drawn when the tree or a list with pictures first shows: the program
+  // starts on the window list, which has none of them.
+  if (!treeImages_) {
+    treeImages_ = win::MakeTreeImageList(IconSize(main_.hwnd()));
+    tree_.SetImageList(treeImages_.get());
+  }
+  return treeImages_.get();
+}
+
 void WindowViews::UseRootIcon() {
   for (int node = nodes_.First(); node != kNoNode; node = nodes_.Next(node)) {
     if (!nodes_.Node(node).UsesWindowIcon) continue;
     HICON icon = Win32WindowSource().Icon(nodes_.Node(node).Data.Handle, kIconTimeoutMs);
     if (!icon) continue;
     // The slot after the class icons holds the root's own icon, replaced each build.
-    const int count = ::ImageList_GetImageCount(treeImages_.get());
+    const int count = ::ImageList_GetImageCount(TreeImages());
     const int slot = ::ImageList_ReplaceIcon(
         treeImages_.get(), count > win::kTreeImageCount ? win::kTreeImageCount : -1, icon);
     if (slot >= 0) nodes_.Data(node).ImageIndex = slot;

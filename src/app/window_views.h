@@ -169,7 +169,8 @@ class WindowViews : public win::LanguageAware {
   }
   HWND GeneralList() const { return generalList_; }
   HWND WindowList() const { return windowList_; }
-  HIMAGELIST TreeImages() const { return treeImages_.get(); }
+  // The tree's pictures, also the process and driver lists'.
+  HIMAGELIST TreeImages();
 
  private:
   static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
