@@ -35,6 +35,8 @@ struct Program {
 
 const Program kQuilbo{L"quilbo.exe", L"TfrmQuilbo"};
 const Program kMinimal{L"minimal_window.exe", L"QuilboBenchMinimal"};
+// The same program importing every DLL quilbo.exe imports.
+const Program kMinimalDlls{L"minimal_window_dlls.exe", L"QuilboBenchMinimalDlls"};
 
 double Now() {
   LARGE_INTEGER frequency, counter;
@@ -131,8 +133,9 @@ int Run() {
   Figures ignored;
   Measure(kQuilbo, ignored);
   Measure(kMinimal, ignored);
+  Measure(kMinimalDlls, ignored);
 
-  Figures quilbo, minimal;
+  Figures quilbo, minimal, minimalDlls;
   std::vector<double> paired;
   for (int round = 0; round < kRounds; ++round) {
     // Alternate the order so neither side always starts on a warmer machine.
@@ -143,6 +146,7 @@ int Run() {
       Measure(kMinimal, minimal);
       Measure(kQuilbo, quilbo);
     }
+    Measure(kMinimalDlls, minimalDlls);
     paired.push_back(quilbo.startMs.back() / minimal.startMs.back());
   }
   const double quilboStart = Median(quilbo.startMs), minimalStart = Median(minimal.startMs);
@@ -152,11 +156,15 @@ int Run() {
               quilboSet);
   std::printf("  minimal window   %8.1f ms   working set 2 s later %6.1f MB\n", minimalStart,
               minimalSet);
+  std::printf("  minimal, Quilbo's DLLs %8.1f ms   working set 2 s later %6.1f MB\n",
+              Median(minimalDlls.startMs), Median(minimalDlls.workingSetMb));
   std::printf("  ratio quilbo / minimal: %.2f (goal <= 1.5); per round:",
               quilboStart / minimalStart);
   for (double r : paired) std::printf(" %.2f", r);
   std::printf("\n  working set above the minimal program, idle: %.1f MB (goal <= 8)\n",
               quilboSet - minimalSet);
+  std::printf("  of which loading Quilbo's DLLs: %.1f ms, %.1f MB\n",
+              Median(minimalDlls.startMs) - minimalStart, Median(minimalDlls.workingSetMb) - minimalSet);
   std::fflush(stdout);
 
   std::printf("starting the fixture with 10000 children...\n");
