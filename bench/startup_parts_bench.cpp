@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/window_views.h"
 #include "inspector/object_inspector.h"
 #include "portable/skins.h"
 #include "settings/settings_file.h"
@@ -86,7 +87,8 @@ int Run() {
          Pump();
          return true;
        }},
-      // Made when first shown since it is hidden at start; what it would add.
+      // Made when first needed, since hidden at start: what each would add.
+      {"(tree pictures drawn)", [&] { return mainWindow.Views()->TreeImages() != nullptr; }},
       {"(object inspector made)",
        [&] {
          host.mainWindow = mainWindow.hwnd();
