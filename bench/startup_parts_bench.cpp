@@ -2,8 +2,8 @@
 // order, in one fresh process, with the time and the working set each adds;
 // then what the object inspector, made when first shown, would add.
 // Every step runs once per process (a second run would find the caches
-// warm), so `make bench` starts this program several times and quotes
-// medians. The process stays a console program; the windows are the same.
+// warm): start it several times and take the medians. The process stays a
+// console program; the windows are the same.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
