@@ -1,8 +1,39 @@
 // The least a window program does: register a class, create a window, show
 // it, serve its messages. The start-up benchmark's yardstick for quilbo.exe.
+// Built a second time as minimal_window_dlls, which also imports every DLL
+// quilbo.exe imports: what loading them costs, apart from what Quilbo does.
 #include <windows.h>
 
+#ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <commdlg.h>
+#include <lm.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <wininet.h>
+#include <winsock2.h>
+#endif
+
 namespace {
+
+#ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS
+// One function of each DLL, referenced and never called, keeps its import.
+const void* const volatile kImports[] = {
+    reinterpret_cast<const void*>(&::RegCloseKey),
+    reinterpret_cast<const void*>(&::InitCommonControlsEx),
+    reinterpret_cast<const void*>(&::GetOpenFileNameW),
+    reinterpret_cast<const void*>(&::GetStockObject),
+    reinterpret_cast<const void*>(&::NetApiBufferFree),
+    reinterpret_cast<const void*>(&::CoTaskMemFree),
+    reinterpret_cast<const void*>(&::SysFreeString),
+    reinterpret_cast<const void*>(&::ShellExecuteW),
+    reinterpret_cast<const void*>(&::GetFileVersionInfoSizeW),
+    reinterpret_cast<const void*>(&::InternetCloseHandle),
+    reinterpret_cast<const void*>(&::WSAGetLastError),
+};
+#endif
 
 LRESULT CALLBACK MinimalWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
@@ -15,12 +46,19 @@ LRESULT CALLBACK MinimalWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+#ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS
+  if (!kImports[0]) return 1;
+#endif
   WNDCLASSW wc{};
   wc.lpfnWndProc = MinimalWindowProc;
   wc.hInstance = instance;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+#ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS
+  wc.lpszClassName = L"QuilboBenchMinimalDlls";
+#else
   wc.lpszClassName = L"QuilboBenchMinimal";
+#endif
   if (!::RegisterClassW(&wc)) return 1;
   HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Minimal", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);

@@ -1,17 +1,19 @@
 // quilbo.exe against a minimal window program built beside it (minimal_window),
 // started in turns in one run: the time from process start to a visible main
-// window, and the working set 2 s later. Then Quilbo after F6, the tree of
-// every window, on the fixture's 10,000 windows: how long the main window
-// did not answer, and the working set 2 s after.
+// window, and the working set 2 s later. Then Quilbo's F6, the tree of every
+// window, on the fixture's 10,000 windows: how fast the main window answers
+// while the tree is read, and the working set 2 s after.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window_ids.h"
@@ -33,6 +35,8 @@ struct Program {
 
 const Program kQuilbo{L"quilbo.exe", L"TfrmQuilbo"};
 const Program kMinimal{L"minimal_window.exe", L"QuilboBenchMinimal"};
+// The same program importing every DLL quilbo.exe imports.
+const Program kMinimalDlls{L"minimal_window_dlls.exe", L"QuilboBenchMinimalDlls"};
 
 double Now() {
   LARGE_INTEGER frequency, counter;
@@ -129,8 +133,9 @@ int Run() {
   Figures ignored;
   Measure(kQuilbo, ignored);
   Measure(kMinimal, ignored);
+  Measure(kMinimalDlls, ignored);
 
-  Figures quilbo, minimal;
+  Figures quilbo, minimal, minimalDlls;
   std::vector<double> paired;
   for (int round = 0; round < kRounds; ++round) {
     // Alternate the order so neither side always starts on a warmer machine.
@@ -141,6 +146,7 @@ int Run() {
       Measure(kMinimal, minimal);
       Measure(kQuilbo, quilbo);
     }
+    Measure(kMinimalDlls, minimalDlls);
     paired.push_back(quilbo.startMs.back() / minimal.startMs.back());
   }
   const double quilboStart = Median(quilbo.startMs), minimalStart = Median(minimal.startMs);
@@ -150,34 +156,86 @@ int Run() {
               quilboSet);
   std::printf("  minimal window   %8.1f ms   working set 2 s later %6.1f MB\n", minimalStart,
               minimalSet);
+  std::printf("  minimal, Quilbo's DLLs %8.1f ms   working set 2 s later %6.1f MB\n",
+              Median(minimalDlls.startMs), Median(minimalDlls.workingSetMb));
   std::printf("  ratio quilbo / minimal: %.2f (goal <= 1.5); per round:",
               quilboStart / minimalStart);
   for (double r : paired) std::printf(" %.2f", r);
   std::printf("\n  working set above the minimal program, idle: %.1f MB (goal <= 8)\n",
               quilboSet - minimalSet);
+  std::printf("  of which loading Quilbo's DLLs: %.1f ms, %.1f MB\n",
+              Median(minimalDlls.startMs) - minimalStart, Median(minimalDlls.workingSetMb) - minimalSet);
   std::fflush(stdout);
 
   std::printf("starting the fixture with 10000 children...\n");
   std::fflush(stdout);
   quilbo::test::FixtureProcess fixture(L"--children 10000");
-  std::vector<double> treeMs, treeSet;
+  std::vector<double> commandMs, treeMs, treeSet, slowestAnswer, lateAnswers;
   for (int round = 0; round < kTreeRounds; ++round) {
     Running running(kQuilbo);
     running.WorkingSetAfterSettling();
-    // The command as its menu entry sends it; the send returns when the main
-    // window has handled it, which is when it answers again.
+    // While the tree is read, another thread asks the main window every 20 ms
+    // how fast it answers.
+    struct Answer {
+      double asked, ms;
+    };
+    std::atomic<bool> building{true};
+    std::vector<Answer> answers;
+    HWND window = running.window();
+    std::thread prober([&building, &answers, window] {
+      while (building) {
+        const double asked = Now();
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+        answers.push_back({asked, Now() - asked});
+        ::Sleep(20);
+      }
+    });
+    // The commands as their menu entries send them; a send returns when the
+    // main window has handled it. Copying reads the tree, so it waits for
+    // the build's end.
     const double start = Now();
     DWORD_PTR ignoredResult = 0;
-    ::SendMessageTimeoutW(running.window(), WM_COMMAND, quilbo::ids::WindowTreeCommand, 0,
-                          SMTO_NORMAL, 300000, &ignoredResult);
-    treeMs.push_back(Now() - start);
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::WindowTreeCommand, 0, SMTO_NORMAL,
+                          300000, &ignoredResult);
+    commandMs.push_back(Now() - start);
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::CopyCommand, 0, SMTO_NORMAL, 300000,
+                          &ignoredResult);
+    const double copied = Now();
+    treeMs.push_back(copied - start);
+    building = false;
+    prober.join();
+    // The copy's own work, on the finished tree, holds the window as a
+    // command that waits does; the build ended about that long before the
+    // copy did. Only the answers asked before then count.
+    const double copyStart = Now();
+    ::SendMessageTimeoutW(window, WM_COMMAND, quilbo::ids::CopyCommand, 0, SMTO_NORMAL, 300000,
+                          &ignoredResult);
+    const double buildEnd = copied - (Now() - copyStart);
+    double slowest = 0;
+    int late = 0, counted = 0;
+    for (const Answer& answer : answers) {
+      if (answer.asked + answer.ms > buildEnd) continue;
+      ++counted;
+      slowest = std::max(slowest, answer.ms);
+      if (answer.ms > 100) ++late;
+    }
+    slowestAnswer.push_back(slowest);
+    lateAnswers.push_back(late);
+    std::printf(
+        "  round %d: %d probes during the build (%.1f s), slowest answer %.1f ms, %d over "
+        "100 ms\n",
+        round, counted, (buildEnd - start) / 1000, slowest, late);
     treeSet.push_back(running.WorkingSetAfterSettling());
   }
   std::printf("after F6 on the fixture's 10000 windows (%d runs, medians):\n", kTreeRounds);
+  std::printf("  F6 returned after %.1f ms; tree read and copied after %.1f ms\n",
+              Median(commandMs), Median(treeMs));
   std::printf(
-      "  main window busy for %.1f ms; working set 2 s later %.1f MB, %.1f MB above the "
-      "minimal program (goal <= 40)\n",
-      Median(treeMs), Median(treeSet), Median(treeSet) - minimalSet);
+      "  input latency during the build: slowest answer %.1f ms, %.0f answers over 100 ms\n",
+      Median(slowestAnswer), Median(lateAnswers));
+  std::printf("  working set 2 s later %.1f MB, %.1f MB above the minimal program (goal <= 40)\n",
+              Median(treeSet), Median(treeSet) - minimalSet);
   return 0;
 }
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -38,7 +38,8 @@ double CpuMs(HANDLE process) {
   if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
   auto ms = [](const FILETIME& t) {
     return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                               t.dwLowDateTime) / 10000.0;
+                               t.dwLowDateTime) /
+           10000.0;
   };
   return ms(kernel) + ms(user);
 }
@@ -108,13 +109,16 @@ int Run(int children) {
   std::printf("bare reads (class + text length + text): %8.1f ms\n", readsMs);
   std::printf("one enumeration of all windows:          %8.1f ms\n", enumerateMs);
   std::printf("tree build (BuildWindowTree, desktop):   %8.1f ms\n", buildMs);
-  std::printf("ratio build / bare reads:                 %6.2f   (goal <= 1.0)\n", buildMs / readsMs);
-  std::printf("ratio build / (enumeration + bare reads): %6.2f\n", buildMs / (enumerateMs + readsMs));
+  std::printf("ratio build / bare reads:                 %6.2f   (goal <= 1.0)\n",
+              buildMs / readsMs);
+  std::printf("ratio build / (enumeration + bare reads): %6.2f\n",
+              buildMs / (enumerateMs + readsMs));
   std::printf("median of the per-round ratios:           %6.2f  (", Median(paired));
   for (double r : paired) std::printf(" %.2f", r);
   std::printf(" )\n");
-  std::printf("CPU time of this process and the fixture: reads %.1f ms, build %.1f ms, ratio %.2f\n",
-              Median(readsCpu), Median(buildsCpu), Median(buildsCpu) / Median(readsCpu));
+  std::printf(
+      "CPU time of this process and the fixture: reads %.1f ms, build %.1f ms, ratio %.2f\n",
+      Median(readsCpu), Median(buildsCpu), Median(buildsCpu) / Median(readsCpu));
 
   // The hung window's own subtree (it and its edit), built alone, shows the
   // cost of a thread that does not answer without the noise of ten thousand
@@ -131,30 +135,45 @@ int Run(int children) {
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutW(hung, WM_APP + 2, 0, 0, SMTO_NORMAL, 10000, &ignored);  // back again
   }
-  std::printf("hung window's subtree, answering / busy:  %8.1f / %.1f ms -> extra %.1f ms per build\n",
-              Median(aloneAnswering), Median(aloneBusy), Median(aloneBusy) - Median(aloneAnswering));
+  std::printf(
+      "hung window's subtree, answering / busy:  %8.1f / %.1f ms -> extra %.1f ms per build\n",
+      Median(aloneAnswering), Median(aloneBusy), Median(aloneBusy) - Median(aloneAnswering));
 
   // Five programs whose window threads stop answering, on top of the desktop.
-  // Freshly busy, each costs one 200 ms time-out per build; once silent for
-  // 5 s they count as hung, and the system refuses the sends at once.
+  // Freshly busy, their threads are asked together and cost one 200 ms
+  // time-out between them; once silent for 5 s they count as hung, and are
+  // not asked at all. Each round hangs them for 8 s, then waits until they
+  // answer again.
   std::printf("starting five more fixtures to hang...\n");
   std::fflush(stdout);
   std::vector<std::unique_ptr<quilbo::test::FixtureProcess>> hungPrograms;
   for (int i = 0; i < 5; ++i)
     hungPrograms.push_back(std::make_unique<quilbo::test::FixtureProcess>(L"--rows 10"));
-  std::vector<double> before;
-  for (int i = 0; i < 3; ++i) before.push_back(TimedBuild());
-  for (auto& program : hungPrograms) ::PostMessageW(program->Window("hung"), WM_APP + 1, 0, 0);
-  ::Sleep(300);
-  const double fresh = TimedBuild();
-  ::Sleep(5500);
-  std::vector<double> hungBuilds;
-  for (int i = 0; i < 3; ++i) hungBuilds.push_back(TimedBuild());
-  std::printf("five programs hung, whole desktop:\n");
-  std::printf("  build before the hang %.1f ms (median of 3); freshly busy %.1f ms (+%.1f); hung "
-              "past 5 s %.1f ms (+%.1f, median of 3)\n",
-              Median(before), fresh, fresh - Median(before), Median(hungBuilds),
-              Median(hungBuilds) - Median(before));
+  constexpr int kHangRounds = 3;
+  std::vector<double> before, fresh, pastFive;
+  for (int round = 0; round < kHangRounds; ++round) {
+    before.push_back(TimedBuild());
+    for (auto& program : hungPrograms) ::PostMessageW(program->Window("hung"), WM_APP + 1, 8000, 0);
+    ::Sleep(300);
+    fresh.push_back(TimedBuild());
+    ::Sleep(5500);
+    pastFive.push_back(TimedBuild());
+    for (auto& program : hungPrograms) {
+      DWORD_PTR ignored = 0;
+      ::SendMessageTimeoutW(program->Window("hung"), WM_APP + 2, 0, 0, SMTO_NORMAL, 20000,
+                            &ignored);
+    }
+  }
+  std::printf("five programs hung, whole desktop (%d rounds, medians):\n", kHangRounds);
+  std::printf(
+      "  build before the hang %.1f ms; freshly busy %.1f ms (+%.1f); hung past 5 s %.1f ms "
+      "(+%.1f)\n",
+      Median(before), Median(fresh), Median(fresh) - Median(before), Median(pastFive),
+      Median(pastFive) - Median(before));
+  std::printf("  extra per round, freshly busy:");
+  for (int round = 0; round < kHangRounds; ++round)
+    std::printf(" %.1f", fresh[static_cast<size_t>(round)] - before[static_cast<size_t>(round)]);
+  std::printf(" ms\n");
   std::printf("(checksum %zu)\n", sink);
   return 0;
 }

@@ -237,6 +237,14 @@ void TfrmQuilbo::OnCreate() {
   ::PostMessageW(hwnd(), WM_AFTERCREATE, 0, 0);
 }
 
+TfrmOI* TfrmQuilbo::MadeInspector() {
+  if (!inspector_ && makeInspector_) {
+    inspector_ = makeInspector_();
+    makeInspector_ = nullptr;
+  }
+  return inspector_;
+}
+
 void TfrmQuilbo::OnStateChange(MainWindowState::Change change) {
   if (change == MainWindowState::Change::CurrentWindow && inspector_ && !inspectorBusy_) {
     inspectorBusy_ = true;

@@ -53,6 +53,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   bool Create();
   // The inspector is created after the main window and lives as long.
   void SetInspector(TfrmOI* inspector) { inspector_ = inspector; }
+  // Or it is made by `make` when it is first shown: a hidden inspector costs
+  // the start nothing.
+  void SetInspectorMaker(std::function<TfrmOI*()> make) { makeInspector_ = std::move(make); }
   // Keys of the main window go before its controls'.
   bool TranslateAccelerator(MSG* msg);
   WindowViews* Views() { return views_.get(); }
@@ -268,7 +271,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   static constexpr UINT_PTR kPickTimer = 1;
   static constexpr UINT kPickTimerMs = 40;
 
+  // The inspector, made now if it was not yet; nullptr without one.
+  TfrmOI* MadeInspector();
   TfrmOI* inspector_ = nullptr;
+  std::function<TfrmOI*()> makeInspector_;
   std::unique_ptr<WindowViews> views_;
   HMENU menu_ = nullptr;  // kept while a drag takes the menu bar away
   win::UniqueMenu treeMenu_;

@@ -49,9 +49,10 @@ void TfrmQuilbo::ApplySettings(const Settings& loaded) {
     state_.SetOption(stored.option, loaded.*stored.field);
     ApplyOption(stored.option);
   }
-  if (inspector_ && inspector_->hwnd() && loaded.objectInfos) {
-    inspector_->InspectWindow(state_.CurrentHandle());
-    ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
+  if (TfrmOI* inspector = loaded.objectInfos ? MadeInspector() : nullptr;
+      inspector && inspector->hwnd()) {
+    inspector->InspectWindow(state_.CurrentHandle());
+    ::ShowWindow(inspector->hwnd(), SW_SHOWNOACTIVATE);
   }
   UpdateCommandStates();
 }

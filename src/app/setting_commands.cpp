@@ -264,22 +264,28 @@ std::span<const Command> SettingCommands() { return kCommands; }
 std::span<const MenuPopup> MenuPopups() { return kPopups; }
 
 void TfrmQuilbo::ToggleInspector() {
-  if (!inspector_ || !inspector_->hwnd()) return;
-  if (::IsWindowVisible(inspector_->hwnd())) {
-    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+  TfrmOI* inspector = MadeInspector();
+  if (!inspector || !inspector->hwnd()) return;
+  if (::IsWindowVisible(inspector->hwnd())) {
+    ::ShowWindow(inspector->hwnd(), SW_HIDE);
     return;
   }
-  inspector_->InspectWindow(state_.CurrentHandle());
-  ::ShowWindow(inspector_->hwnd(), SW_SHOWNOACTIVATE);
+  inspector->InspectWindow(state_.CurrentHandle());
+  ::ShowWindow(inspector->hwnd(), SW_SHOWNOACTIVATE);
 }
 
 void TfrmQuilbo::ShowOrHideInspector() {
-  if (!inspector_ || !inspector_->hwnd()) return;
-  if (::IsWindowVisible(inspector_->hwnd())) {
-    ::ShowWindow(inspector_->hwnd(), SW_HIDE);
+  // A hidden inspector follows the current window; one made just now has
+  // not seen it yet.
+  const bool madeNow = inspector_ == nullptr;
+  TfrmOI* inspector = MadeInspector();
+  if (!inspector || !inspector->hwnd()) return;
+  if (madeNow) inspector->InspectWindow(state_.CurrentHandle());
+  if (::IsWindowVisible(inspector->hwnd())) {
+    ::ShowWindow(inspector->hwnd(), SW_HIDE);
   } else {
-    ::ShowWindow(inspector_->hwnd(), SW_SHOW);
-    ForceForegroundWindow(inspector_->hwnd());
+    ::ShowWindow(inspector->hwnd(), SW_SHOW);
+    ForceForegroundWindow(inspector->hwnd());
   }
 }
 

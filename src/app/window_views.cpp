@@ -4,9 +4,9 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
-#include <string>
 #include <vector>
 
 #include "app/main_window_ids.h"
@@ -23,6 +23,8 @@ namespace {
 constexpr UINT_PTR kPageSubclassId = 0x51C7;
 // Posted to the tree's page by the build's worker thread: nodes wait.
 constexpr UINT kTreeNodesWaiting = WM_APP + 0x118;
+// Posted to the window list's page by its worker thread: rows wait.
+constexpr UINT kWindowRowsWaiting = WM_APP + 0x119;
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
 
@@ -43,30 +45,30 @@ int CompareTextNoCase(std::basic_string_view<Char> a, std::basic_string_view<Cha
 }
 
 HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
-  HWND list = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL |
-          LVS_SHAREIMAGELISTS | extraStyle,
-      0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-      ::GetModuleHandleW(nullptr), nullptr);
-  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  HWND list =
+      ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                            LVS_SINGLESEL | LVS_SHAREIMAGELISTS | extraStyle,
+                        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                        ::GetModuleHandleW(nullptr), nullptr);
+  ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   return list;
 }
 
-// The icon a window shows for itself: what it answers to WM_GETICON, else its
-// class icon. A window that does not answer in time has none.
-HICON WindowIcon(HWND window) {
-  for (WPARAM kind : {static_cast<WPARAM>(ICON_SMALL), static_cast<WPARAM>(ICON_BIG)}) {
-    DWORD_PTR icon = 0;
-    if (::SendMessageTimeoutW(window, WM_GETICON, kind, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200,
-                              &icon) &&
-        icon)
-      return reinterpret_cast<HICON>(icon);
+// Waits until the worker has ended, answering meanwhile what it asks this
+// thread: it may be reading one of our own windows' texts, which would
+// otherwise cost a time-out (or, for a title read without one, never end).
+// A message answered here may cancel it.
+template <typename Worker>
+void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
+  while (worker && !worker->WaitEnded(std::chrono::milliseconds(20))) {
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-  if (auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICONSM))) return icon;
-  return reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON));
 }
+
+// The window list gives a window 200 ms to name its icon.
+constexpr UINT kIconTimeoutMs = 200;
 
 int IconSize(HWND reference) {
   const int dpi = static_cast<int>(::GetDeviceCaps(win::WindowDc(reference).get(), LOGPIXELSY));
@@ -77,16 +79,15 @@ int IconSize(HWND reference) {
 
 WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   const int iconSize = IconSize(main_.hwnd());
-  treeImages_ = win::MakeTreeImageList(iconSize);
 
   RECT none{0, 0, 0, 0};
   tree_.Create(main_.Page(0), ids::TreeView, none);
   nodes_.Clear();
   tree_.SetTree(&nodes_);
-  tree_.SetImageList(treeImages_.get());
 
   generalList_ = CreateReportList(main_.Page(1), ids::GeneralList, LVS_NOCOLUMNHEADER);
-  ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
+  ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE,
+                 LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
                  LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
 
   windowList_ = CreateReportList(main_.Page(2), ids::WindowList, 0);
@@ -107,9 +108,9 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 
   // Both hidden at start; the views that read them show them.
   auto makeCheck = [&](unsigned id, bool checked) {
-    HWND check = ::CreateWindowExW(0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0,
-                                   main_.StatusBar(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                   ::GetModuleHandleW(nullptr), nullptr);
+    HWND check = ::CreateWindowExW(
+        0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0, main_.StatusBar(),
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     return check;
   };
@@ -122,7 +123,8 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
                         reinterpret_cast<DWORD_PTR>(this));
     RECT client{};
     ::GetClientRect(main_.Page(page), &client);
-    ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED,
+                   MAKELPARAM(client.right, client.bottom));
   }
   for (int page = 0; page < 3; ++page)
     if (::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE) activePage_ = page;
@@ -130,6 +132,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 
 WindowViews::~WindowViews() {
   CancelTreeBuild();
+  CancelWindowList();
   for (int page = 0; page < 3; ++page)
     if (main_.Page(page))
       ::RemoveWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId);
@@ -141,6 +144,10 @@ LRESULT CALLBACK WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM w
                                                LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data) {
   if (message == kTreeNodesWaiting) {
     reinterpret_cast<WindowViews*>(data)->TakeBuiltNodes();
+    return 0;
+  }
+  if (message == kWindowRowsWaiting) {
+    reinterpret_cast<WindowViews*>(data)->TakeWindowRows();
     return 0;
   }
   if (message == WM_SIZE) {
@@ -191,7 +198,8 @@ bool WindowViews::OnCommand(unsigned id) {
     return true;
   }
   if (id == ids::InvisibleWindowsCheck) {
-    if (main_.State().ViewMode() == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
+    if (main_.State().ViewMode() == TViewMode::vmWindowList)
+      ShowWindowList(Checked(invisibleCheck_));
     return true;
   }
   return false;
@@ -209,7 +217,9 @@ void WindowViews::SelectRow(HWND list, int row) {
   ::SetFocus(list);
 }
 
-void WindowViews::ClearSelection(HWND list) { ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED); }
+void WindowViews::ClearSelection(HWND list) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+}
 
 // Texts compare as the program's lists always have (CompareTextNoCase); rows
 // that compare equal keep their order.
@@ -238,25 +248,29 @@ void WindowViews::ShowRows(HWND list, const ShownList& shown) {
   } bracket(list);
   ::SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   int index = 0;
-  for (const ListRow& row : shown.rows) {
-    std::wstring first = row.cells.empty() ? std::wstring() : row.cells[0];
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
-    item.iItem = index++;
-    item.pszText = first.data();
-    item.iImage = row.image;
-    const int at = static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
-      std::wstring text = row.cells[k];
-      LVITEMW sub{};
-      sub.iSubItem = static_cast<int>(k);
-      sub.pszText = text.data();
-      ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-    }
+  for (const ListRow& row : shown.rows) AddRow(list, row, index++);
+}
+
+void WindowViews::AddRow(HWND list, const ListRow& row, int index) {
+  std::wstring first = row.cells.empty() ? std::wstring() : row.cells[0];
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | (row.image >= 0 ? LVIF_IMAGE : 0);
+  item.iItem = index;
+  item.pszText = first.data();
+  item.iImage = row.image;
+  const int at =
+      static_cast<int>(::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t k = 1; k < row.cells.size() && at >= 0; ++k) {
+    std::wstring text = row.cells[k];
+    LVITEMW sub{};
+    sub.iSubItem = static_cast<int>(k);
+    sub.pszText = text.data();
+    ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
   }
 }
 
-void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows) {
+void WindowViews::FillGeneralList(std::span<const ListColumn> columns,
+                                  std::span<const ListRow> rows) {
   HWND list = generalList_;
   general_.columns.assign(columns.begin(), columns.end());
   general_.rows.clear();
@@ -281,7 +295,7 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
     const bool pictures = std::any_of(general_.rows.begin(), general_.rows.end(),
                                       [](const ListRow& row) { return row.image >= 0; });
     ::SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
-                   reinterpret_cast<LPARAM>(pictures ? treeImages_.get() : nullptr));
+                   reinterpret_cast<LPARAM>(pictures ? TreeImages() : nullptr));
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   }
   SortAndShow(list, general_, 0);
@@ -290,8 +304,10 @@ void WindowViews::FillGeneralList(std::span<const ListColumn> columns, std::span
 
 void WindowViews::ShowListPage(int page) {
   if (page < 0 || page > 2) return;
-  // Another view: the tree being read is not shown any more.
+  if (page == 0) TreeImages();
+  // Another view: the tree or list being read is not shown any more.
   if (page != 0) CancelTreeBuild();
+  if (page != 2) CancelWindowList();
   if (page != activePage_ || !(::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE)) {
     ::ShowWindow(main_.Page(page), SW_SHOW);
     for (int other = 0; other < 3; ++other)
@@ -308,14 +324,8 @@ void WindowViews::ShowListPage(int page) {
 // ---- Top-level window list ----------------------------------------------------
 
 void WindowViews::ShowWindowList(bool invisible) {
+  CancelWindowList();
   main_.State().SetViewMode(TViewMode::vmWindowList);
-  FillWindowList(invisible);
-  SetWindowListCaptions();
-  ShowListPage(2);
-}
-
-void WindowViews::FillWindowList(bool invisible) {
-  ::SendMessageW(windowList_, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(windowList_, LVM_DELETEALLITEMS, 0, 0);
   ::ImageList_RemoveAll(windowIcons_.get());
   // Index 0 is the blank picture of a window without an icon.
@@ -332,16 +342,52 @@ void WindowViews::FillWindowList(bool invisible) {
     ::ImageList_Add(windowIcons_.get(), blank.get(), mask.get());
   }
   windows_.rows.clear();
-  for (const WindowListRow& row : ListTopLevelWindows(invisible)) {
-    const HWND window = HandleFromValue(row.handle);
-    int image = 0;
-    if (HICON icon = WindowIcon(window)) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, icon);
-    windows_.rows.push_back(
-        {{row.title, row.className, std::to_wstring(row.handle)}, image < 0 ? 0 : image, window, {}});
+  SetWindowListCaptions();
+  ShowListPage(2);
+  main_.ShowHourglass(true);
+  // As with the tree: the page outlives the fill, and a message posted after
+  // a cancel finds no fill or a newer one.
+  HWND page = main_.Page(2);
+  listBuild_ = std::make_unique<BatchWorker<WindowListRow>>(
+      [invisible](const BatchWorker<WindowListRow>::Add& add, const std::atomic<bool>& cancel) {
+        ListTopLevelWindows(invisible, add, &cancel);
+      },
+      [page] { ::PostMessageW(page, kWindowRowsWaiting, 0, 0); });
+}
+
+void WindowViews::TakeWindowRows() {
+  if (!listBuild_) return;
+  BatchWorker<WindowListRow>::Batch batch = listBuild_->Take();
+  if (!batch.items.empty()) {
+    ::SendMessageW(windowList_, WM_SETREDRAW, FALSE, 0);
+    for (const WindowListRow& row : batch.items) {
+      int image = 0;
+      if (row.icon) image = ::ImageList_ReplaceIcon(windowIcons_.get(), -1, row.icon);
+      windows_.rows.push_back({{row.title, row.className, std::to_wstring(row.handle)},
+                               image < 0 ? 0 : image,
+                               HandleFromValue(row.handle),
+                               {}});
+      AddRow(windowList_, windows_.rows.back(), static_cast<int>(windows_.rows.size()) - 1);
+    }
+    ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(windowList_, nullptr, TRUE);
   }
-  ShowRows(windowList_, windows_);
-  ::SendMessageW(windowList_, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(windowList_, nullptr, TRUE);
+  if (batch.finished) {
+    listBuild_.reset();
+    main_.ShowHourglass(false);
+  }
+}
+
+void WindowViews::CancelWindowList() {
+  if (!listBuild_) return;
+  listBuild_.reset();
+  main_.ShowHourglass(false);
+}
+
+void WindowViews::FinishWindowList() {
+  if (!listBuild_) return;
+  AnswerUntilEnded(listBuild_);
+  TakeWindowRows();
 }
 
 void WindowViews::SetWindowListCaptions() {
@@ -366,13 +412,14 @@ HWND WindowViews::WindowListRowUnderCursor() const {
   hit.pt = point;
   // Any point on the row's width counts, as on a full-row selection.
   hit.pt.x = 2;
-  const int item = static_cast<int>(
-      ::SendMessageW(windowList_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const int item =
+      static_cast<int>(::SendMessageW(windowList_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (item < 0 || static_cast<size_t>(item) >= windows_.rows.size()) return nullptr;
   return windows_.rows[static_cast<size_t>(item)].window;
 }
 
-int WindowViews::WindowListRowOf(HWND window) const {
+int WindowViews::WindowListRowOf(HWND window) {
+  FinishWindowList();
   for (size_t row = 0; row < windows_.rows.size(); ++row)
     if (windows_.rows[row].window == window) return static_cast<int>(row);
   return -1;
@@ -413,7 +460,7 @@ void WindowViews::ShowWindowTree() {
 void WindowViews::TakeBuiltNodes() {
   if (!treeBuild_) return;
   WindowTreeWorker::Batch batch = treeBuild_->Take();
-  for (BuiltNode& node : batch.nodes) {
+  for (BuiltNode& node : batch.items) {
     const int index = AddBuiltNode(nodes_, std::move(node));
     if (buildExpandsAll_) nodes_.SetExpanded(index, true);
   }
@@ -422,7 +469,7 @@ void WindowViews::TakeBuiltNodes() {
     // The user may have focused a node meanwhile: it keeps the focus.
     tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
   }
-  if (!batch.nodes.empty() || batch.finished) tree_.Reset(false);
+  if (!batch.items.empty() || batch.finished) tree_.Reset(false);
 }
 
 void WindowViews::CancelTreeBuild() {
@@ -433,13 +480,7 @@ void WindowViews::CancelTreeBuild() {
 void WindowViews::FinishTreeBuild() {
   if (!treeBuild_) return;
   main_.ShowHourglass(true);
-  // The worker may be asking one of our own windows for its text: answer it
-  // while waiting, or each such question would cost a time-out.
-  // A message answered here may cancel the build.
-  while (treeBuild_ && !treeBuild_->WaitEnded(std::chrono::milliseconds(20))) {
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
+  AnswerUntilEnded(treeBuild_);
   TakeBuiltNodes();
   main_.ShowHourglass(false);
 }
@@ -468,13 +509,23 @@ void WindowViews::ShowPath(HWND window) {
   tree_.SetFocusedNode(found, false);
 }
 
+HIMAGELIST WindowViews::TreeImages() {
+  // Drawn when the tree or a list with pictures first shows: the program
+  // starts on the window list, which has none of them.
+  if (!treeImages_) {
+    treeImages_ = win::MakeTreeImageList(IconSize(main_.hwnd()));
+    tree_.SetImageList(treeImages_.get());
+  }
+  return treeImages_.get();
+}
+
 void WindowViews::UseRootIcon() {
   for (int node = nodes_.First(); node != kNoNode; node = nodes_.Next(node)) {
     if (!nodes_.Node(node).UsesWindowIcon) continue;
-    HICON icon = WindowIcon(HandleFromValue(nodes_.Node(node).Data.Handle));
+    HICON icon = Win32WindowSource().Icon(nodes_.Node(node).Data.Handle, kIconTimeoutMs);
     if (!icon) continue;
     // The slot after the class icons holds the root's own icon, replaced each build.
-    const int count = ::ImageList_GetImageCount(treeImages_.get());
+    const int count = ::ImageList_GetImageCount(TreeImages());
     const int slot = ::ImageList_ReplaceIcon(
         treeImages_.get(), count > win::kTreeImageCount ? win::kTreeImageCount : -1, icon);
     if (slot >= 0) nodes_.Data(node).ImageIndex = slot;
@@ -557,21 +608,28 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
   if (header->hwndFrom == tree_.hwnd()) {
     auto* notify = reinterpret_cast<win::TreeListNotify*>(header);
     switch (header->code) {
-      case win::TLN_FOCUSCHANGED: OnTreeFocusChanged(notify->node); return true;
+      case win::TLN_FOCUSCHANGED:
+        OnTreeFocusChanged(notify->node);
+        return true;
       case win::TLN_DBLCLICK:
         if (onToggleInspector) onToggleInspector();
         return true;
-      case win::TLN_HEADERCLICK: SortTree(notify->column); return true;
+      case win::TLN_HEADERCLICK:
+        SortTree(notify->column);
+        return true;
       case win::TLN_RIGHTCLICK:
         if (onContextMenu) onContextMenu(0, notify->node);
         return true;
-      default: return false;
+      default:
+        return false;
     }
   }
   if (header->hwndFrom == windowList_ || header->hwndFrom == generalList_) {
     switch (header->code) {
       case LVN_COLUMNCLICK:
-        if (header->hwndFrom == generalList_) return true;  // the general list has no clickable header
+        if (header->hwndFrom == generalList_)
+          return true;  // the general list has no clickable header
+        FinishWindowList();
         SortAndShow(windowList_, windows_, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         sortDescending_ = !sortDescending_;
         return true;

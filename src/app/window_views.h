@@ -5,6 +5,7 @@
 // calls it from its commands and hands it every WM_NOTIFY; the views tell the
 // main window back through the two callbacks below.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <functional>
@@ -13,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "app/main_state.h"
+#include "app/main_window.h"
+#include "core/window_hierarchy.h"
 #include "portable/window_tree.h"
 #include "portable/window_tree_worker.h"
 #include "win/glyph_bitmaps.h"
@@ -54,8 +56,15 @@ class WindowViews : public win::LanguageAware {
   // F4 after the main window's own steps (pick timer stopped,
   // ResetViewState): mode vmWindowList, shows the invisible-windows check
   // box, refills the top-level window list (only invisible windows when
-  // `invisible`), shows page 2.
+  // `invisible`), shows page 2. The list is read on a worker thread, its rows
+  // show as they arrive and the hourglass shows until the last; a new fill,
+  // the tree or any other view cancels it.
   void ShowWindowList(bool invisible);
+  // The window list is being read.
+  bool ListBuilding() const { return listBuild_ != nullptr; }
+  // Waits, with the hourglass, until a running list fill has ended and its
+  // rows show; returns at once without one.
+  void FinishWindowList();
   bool InvisibleWindowsChecked() const;
   // The program starts with both status-bar check boxes hidden.
   void HideStatusChecks();
@@ -103,8 +112,9 @@ class WindowViews : public win::LanguageAware {
   std::wstring FocusedNodeClassName() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
-  // The window list's row that `window` fills, -1 for none.
-  int WindowListRowOf(HWND window) const;
+  // The window list's row that `window` fills, -1 for none; waits for a
+  // running fill.
+  int WindowListRowOf(HWND window);
 
   // Building the general list (processes, drivers, services, browser
   // elements): within one redraw bracket, closed also on failure, every row
@@ -117,10 +127,10 @@ class WindowViews : public win::LanguageAware {
   };
   struct ListRow {
     std::vector<std::wstring> cells{};  // first column, then the sub-items
-    int image = -1;                   // index in the list's icon list, -1 none
-    HWND window = nullptr;            // the window the row shows, if any
-    std::wstring path{};              // the file the row shows, if any
-    std::wstring service{};           // the service the row shows, if any
+    int image = -1;                     // index in the list's icon list, -1 none
+    HWND window = nullptr;              // the window the row shows, if any
+    std::wstring path{};                // the file the row shows, if any
+    std::wstring service{};             // the service the row shows, if any
   };
   void FillGeneralList(std::span<const ListColumn> columns, std::span<const ListRow> rows);
 
@@ -131,7 +141,11 @@ class WindowViews : public win::LanguageAware {
     std::vector<ListRow> rows;
   };
   const ShownList& GeneralRows() const { return general_; }
-  const ShownList& WindowRows() const { return windows_; }
+  // The window list waits for a running fill.
+  const ShownList& WindowRows() {
+    FinishWindowList();
+    return windows_;
+  }
   // The general list's selected row, -1 for none.
   int SelectedGeneralRow() const;
   // Selects a row of a list, scrolls it into view and gives the list the focus.
@@ -155,16 +169,21 @@ class WindowViews : public win::LanguageAware {
   }
   HWND GeneralList() const { return generalList_; }
   HWND WindowList() const { return windowList_; }
-  HIMAGELIST TreeImages() const { return treeImages_.get(); }
+  // The tree's pictures, also the process and driver lists'.
+  HIMAGELIST TreeImages();
 
  private:
-  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data);
-  void FillWindowList(bool invisible);
+  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR data);
+  void CancelWindowList();
+  // Adds the rows the worker has read; ends the fill after its last.
+  void TakeWindowRows();
   void SetWindowListCaptions();
   // Sorts the rows by a column in the shared direction and shows them in `list`.
   void SortAndShow(HWND list, ShownList& shown, int column);
   static void ShowRows(HWND list, const ShownList& shown);
+  // Inserts `row` as the list's row `index`.
+  static void AddRow(HWND list, const ListRow& row, int index);
   bool Checked(HWND check) const;
   void SetCheckTexts();
   void ChooseWindow(HWND window);
@@ -188,6 +207,7 @@ class WindowViews : public win::LanguageAware {
   HWND invisibleCheck_ = nullptr;
   HWND expandAllCheck_ = nullptr;
   std::unique_ptr<WindowTreeWorker> treeBuild_;
+  std::unique_ptr<BatchWorker<WindowListRow>> listBuild_;
   bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;

@@ -1,8 +1,10 @@
 // Program entry: only wires the pieces together.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ namespace {
 
 // The arguments after the program's name.
 std::vector<std::string> ProgramArguments() {
-  std::vector<std::string> arguments = quilbo::SplitCommandLine(quilbo::win::Narrow(::GetCommandLineW()));
+  std::vector<std::string> arguments =
+      quilbo::SplitCommandLine(quilbo::win::Narrow(::GetCommandLineW()));
   if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
@@ -44,23 +47,28 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   auto store = settings::SettingsStore::ForThisProgram();
   store.DetectLocation();
   const Settings loaded = store.LoadSettings();
-  win::SwitchSkin(StartSkin(SkinFromCommandLine(ProgramArguments(), static_cast<int>(BuiltInSkins().size())),
-                            store.SavesSettings(), loaded.skin));
+  win::SwitchSkin(
+      StartSkin(SkinFromCommandLine(ProgramArguments(), static_cast<int>(BuiltInSkins().size())),
+                store.SavesSettings(), loaded.skin));
 
   if (!TfrmQuilbo::RegisterClass()) return 1;
   TfrmQuilbo mainWindow;
   if (!mainWindow.Create()) return 1;
   mainWindow.UseSettings(&store);
 
-  TfrmOI inspector;
-  TfrmOI::Host host;
-  host.mainWindow = mainWindow.hwnd();
-  host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.OnInspectorChoseWindow(h); };
-  host.viewText = [&mainWindow](const std::wstring& caption, const std::wstring& text) {
-    mainWindow.ViewTextInViewer(caption, text);
-  };
-  inspector.Create(host);
-  mainWindow.SetInspector(&inspector);
+  // Made when first shown: a hidden inspector costs the start nothing.
+  std::unique_ptr<TfrmOI> inspector;
+  mainWindow.SetInspectorMaker([&mainWindow, &inspector]() -> TfrmOI* {
+    TfrmOI::Host host;
+    host.mainWindow = mainWindow.hwnd();
+    host.setCurrentHandle = [&mainWindow](HWND h) { mainWindow.OnInspectorChoseWindow(h); };
+    host.viewText = [&mainWindow](const std::wstring& caption, const std::wstring& text) {
+      mainWindow.ViewTextInViewer(caption, text);
+    };
+    inspector = std::make_unique<TfrmOI>();
+    if (!inspector->Create(host)) inspector.reset();
+    return inspector.get();
+  });
   mainWindow.ApplySettings(loaded);
   if (auto placement = store.LoadPlacement())
     showCommand = settings::RestorePlacement(mainWindow.hwnd(), *placement);

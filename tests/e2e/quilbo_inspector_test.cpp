@@ -1,5 +1,5 @@
-// The object inspector of a running quilbo.exe: F11 shows it filled and glued
-// to the main window's right edge, and hides it again.
+// The object inspector of a running quilbo.exe: made at the first F11, which
+// shows it filled and glued to the main window's right edge; the next hides it.
 #include <gtest/gtest.h>
 
 #include "core/window_system.h"
@@ -36,12 +36,13 @@ TEST(QuilboInspector, F11ShowsItBesideTheMainWindowAndHidesIt) {
   auto quilbo = test::StartProgram(test::BinDir() + L"\\quilbo.exe", L"", &pid);
   HWND main = WaitForWindow(L"TfrmQuilbo", pid, 30000);
   ASSERT_NE(main, nullptr);
-  HWND inspector = WaitForWindow(L"TfrmOI", pid, 5000);
-  ASSERT_NE(inspector, nullptr) << "the inspector is created at start";
-  EXPECT_FALSE(::IsWindowVisible(inspector)) << "and stays hidden until asked for";
+  // Hidden at start, the inspector is made when first asked for.
+  EXPECT_EQ(WaitForWindow(L"TfrmOI", pid, 500), nullptr) << "an inspector was made at start";
 
   // The key goes through the program's own message loop, as a key press would.
   ::PostMessageW(main, WM_KEYDOWN, VK_F11, 0);
+  HWND inspector = WaitForWindow(L"TfrmOI", pid, 5000);
+  ASSERT_NE(inspector, nullptr);
   ASSERT_TRUE(WaitVisible(inspector, true));
   RECT m{}, i{};
   ::GetWindowRect(main, &m);

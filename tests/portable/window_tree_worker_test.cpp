@@ -76,13 +76,13 @@ TEST(WindowTreeWorker, TakenNodesMakeTheSynchronousTreeAndEveryBatchWakesTheOwne
     WindowTree tree;
     WindowTreeWorker::Batch batch = worker.Take();
     EXPECT_TRUE(batch.finished);
-    for (BuiltNode& node : batch.nodes) AddBuiltNode(tree, std::move(node));
+    for (BuiltNode& node : batch.items) AddBuiltNode(tree, std::move(node));
     ApplyExpandState(tree, kSettings.expandAll);
     EXPECT_EQ(TreeDump(tree), TreeDump(expected)) << noRoot;
     // Nobody took the nodes while the build ran: one wake-up for the first
     // node, one for the end.
     EXPECT_EQ(wakeUps, 2);
-    EXPECT_TRUE(worker.Take().nodes.empty());
+    EXPECT_TRUE(worker.Take().items.empty());
   }
 }
 
@@ -95,8 +95,8 @@ TEST(WindowTreeWorker, NodesTakenDuringTheBuildArriveInOrderWhileItWaits) {
 
   WindowTreeWorker::Batch first = worker.Take();
   EXPECT_FALSE(first.finished);
-  ASSERT_EQ(first.nodes.size(), 4u);  // the fifth read waits at the gate
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(first.nodes[static_cast<size_t>(i)].parent, kNoNode);
+  ASSERT_EQ(first.items.size(), 4u);  // the fifth read waits at the gate
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(first.items[static_cast<size_t>(i)].parent, kNoNode);
   EXPECT_EQ(wakeUps, 1);  // not one per node
 
   std::this_thread::sleep_for(50ms);  // past the interval between two wake-ups
@@ -104,8 +104,8 @@ TEST(WindowTreeWorker, NodesTakenDuringTheBuildArriveInOrderWhileItWaits) {
   ASSERT_TRUE(worker.WaitEnded(10s));
   WindowTreeWorker::Batch rest = worker.Take();
   EXPECT_TRUE(rest.finished);
-  EXPECT_EQ(first.nodes.size() + rest.nodes.size(), 13u);
-  EXPECT_EQ(rest.nodes.front().parent, 0);  // the first top-level window's first child
+  EXPECT_EQ(first.items.size() + rest.items.size(), 13u);
+  EXPECT_EQ(rest.items.front().parent, 0);  // the first top-level window's first child
   EXPECT_EQ(wakeUps, 3);                    // the first batch, the second, the end
 }
 
@@ -119,13 +119,13 @@ TEST(WindowTreeWorker, ACancelledBuildStopsAfterTheReadItIsInAndDeliversNothingM
   desk->WaitAtGate();
   worker->Cancel();
   cancelled = true;
-  EXPECT_TRUE(worker->Take().nodes.empty());  // the nodes made before the cancel are dropped too
+  EXPECT_TRUE(worker->Take().items.empty());  // the nodes made before the cancel are dropped too
 
   desk->Open();
   ASSERT_TRUE(worker->WaitEnded(10s));
   const WindowTreeWorker::Batch batch = worker->Take();
   EXPECT_FALSE(batch.finished);
-  EXPECT_TRUE(batch.nodes.empty());
+  EXPECT_TRUE(batch.items.empty());
   EXPECT_EQ(wakeUpsAfterCancel, 0);
   EXPECT_EQ(desk->Reads(), 3);  // the read at the gate ended, no other began
 }

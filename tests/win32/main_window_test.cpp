@@ -336,6 +336,7 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
   test::FixtureProcess fixture;
   const HWND target = fixture.Window("apostrophe");
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::WindowListCommand, 0);
+  window_.Views()->FinishWindowList();
   const HWND list = window_.Views()->WindowList();
   const std::wstring handle = std::to_wstring(HandleValue(target));
   auto listed = [&] {
@@ -357,6 +358,7 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
   EXPECT_FALSE(::IsWindow(target));
   EXPECT_TRUE(listed()) << "a window that closed itself costs no refresh";
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::RefreshCommand, 0);
+  window_.Views()->FinishWindowList();
   EXPECT_FALSE(listed());
 }
 

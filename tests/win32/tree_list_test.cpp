@@ -332,6 +332,7 @@ class Views : public ::testing::Test {
 TEST_F(Views, WindowListShowsVisibleOrInvisibleUnownedWindowsWithASystemMenu) {
   test::FixtureProcess fixture;
   views_->ShowWindowList(false);
+  views_->FinishWindowList();
   EXPECT_EQ(main_.State().ViewMode(), TViewMode::vmWindowList);
   EXPECT_EQ(views_->ActivePage(), 2);
   EXPECT_TRUE(::GetWindowLongW(main_.Page(2), GWL_STYLE) & WS_VISIBLE);
@@ -344,6 +345,7 @@ TEST_F(Views, WindowListShowsVisibleOrInvisibleUnownedWindowsWithASystemMenu) {
   EXPECT_NE(std::find(titles.begin(), titles.end(), L"Quilbo Fixture"), titles.end());
 
   views_->ShowWindowList(true);
+  views_->FinishWindowList();
   handles = Column(views_->WindowList(), 2);
   EXPECT_TRUE(Contains(handles, fixture.Window("hidden")));
   EXPECT_FALSE(Contains(handles, fixture.Window("main")));

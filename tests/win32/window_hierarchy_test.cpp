@@ -292,7 +292,7 @@ class WorkerOwner {
     const auto start = std::chrono::steady_clock::now();
     WindowTreeWorker::Batch batch = self->worker_->Take();
     ++self->batches;
-    for (BuiltNode& node : batch.nodes) AddBuiltNode(self->tree, std::move(node));
+    for (BuiltNode& node : batch.items) AddBuiltNode(self->tree, std::move(node));
     if (batch.finished) {
       ApplyExpandState(self->tree, self->settings_.expandAll);
       self->finished_ = true;
