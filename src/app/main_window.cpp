@@ -241,6 +241,7 @@ TfrmOI* TfrmQuilbo::MadeInspector() {
   if (!inspector_ && makeInspector_) {
     inspector_ = makeInspector_();
     makeInspector_ = nullptr;
+    if (inspector_ && state_.Opacity() < 100) ApplyOpacity(inspector_->hwnd(), state_.Opacity());
   }
   return inspector_;
 }

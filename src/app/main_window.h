@@ -44,6 +44,9 @@ inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
 inline constexpr UINT WM_ENDPICK = WM_USER + 301;
 
+// Makes a window see-through to the given percent (100: opaque).
+void ApplyOpacity(HWND window, int percent);
+
 class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::SkinAware {
  public:
   TfrmQuilbo();

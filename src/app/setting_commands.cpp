@@ -289,20 +289,22 @@ void TfrmQuilbo::ShowOrHideInspector() {
   }
 }
 
+void ApplyOpacity(HWND window, int percent) {
+  const LONG ex = ::GetWindowLongW(window, GWL_EXSTYLE);
+  if (percent >= 100) {
+    ::SetWindowLongW(window, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  } else {
+    ::SetWindowLongW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(window, 0, static_cast<BYTE>(percent * 255 / 100), LWA_ALPHA);
+  }
+}
+
 void TfrmQuilbo::SetOpacity(int percent) {
   state_.SetOpacity(percent);
-  // The inspector is seen together with the main window: both take the value.
-  const HWND inspector = inspector_ ? inspector_->hwnd() : nullptr;
-  for (HWND window : {hwnd(), inspector}) {
-    if (!window) continue;
-    const LONG ex = ::GetWindowLongW(window, GWL_EXSTYLE);
-    if (percent >= 100) {
-      ::SetWindowLongW(window, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
-    } else {
-      ::SetWindowLongW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-      ::SetLayeredWindowAttributes(window, 0, static_cast<BYTE>(percent * 255 / 100), LWA_ALPHA);
-    }
-  }
+  // The inspector is seen together with the main window: both take the value
+  // (one made later takes it when it is made).
+  ApplyOpacity(hwnd(), percent);
+  if (inspector_) ApplyOpacity(inspector_->hwnd(), percent);
 }
 
 void TfrmQuilbo::ToggleOption(ViewOption option) {

@@ -142,5 +142,21 @@ TEST_F(MainWindowSettings, OpacityReachesTheMainWindowAndTheInspector) {
   window_.SetInspector(nullptr);
 }
 
+TEST_F(MainWindowSettings, AnInspectorMadeAfterTheOpacityWasChosenTakesIt) {
+  TfrmOI inspector;
+  window_.SetInspectorMaker([&]() -> TfrmOI* {
+    TfrmOI::Host host;
+    host.mainWindow = window_.hwnd();
+    return inspector.Create(host) ? &inspector : nullptr;
+  });
+  ASSERT_TRUE(window_.RunCommand(ids::Opacity50Command));
+  ASSERT_EQ(inspector.hwnd(), nullptr);
+  ASSERT_TRUE(window_.RunCommand(ids::ObjectInspectorCommand));
+  ASSERT_NE(inspector.hwnd(), nullptr);
+  EXPECT_EQ(AlphaOf(inspector.hwnd()), 127);
+  ASSERT_TRUE(window_.RunCommand(ids::OpaqueCommand));
+  window_.SetInspector(nullptr);
+}
+
 }  // namespace
 }  // namespace quilbo
