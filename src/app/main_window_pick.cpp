@@ -1,16 +1,21 @@
 // The four ways of choosing a window: dragging the finder, following the
 // foreground window, the keyboard focus, or the window under the mouse.
 #include <windows.h>
+// after windows.h
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "inspector/object_inspector.h"
+#include "portable/texts/texts.h"
 #include "script/code_generator.h"
 #include "win/glyph_bitmaps.h"
 #include "win/unicode.h"
@@ -23,9 +28,12 @@ using namespace ids;
 
 constexpr int kDragHeight = 264;
 
+std::wstring PickCaption(const Command& command) {
+  return win::Widen(texts::kMainWindow.Text(command.button.captionKey));
+}
+
 // The window that carries the inverted frame; at most one at any time.
 HWND g_framedWindow = nullptr;
-
 
 }  // namespace
 
@@ -44,6 +52,97 @@ void TfrmQuilbo::ShowPickFrame(HWND window) {
   g_framedWindow = window;
 }
 
+void TfrmQuilbo::ShowFinderGlyph(bool shown) {
+  // The glyph's place in the bar's image list: buttons with images count in bar order.
+  int image = 0;
+  for (const Command* command : BarCommands(BarId::Pick)) {
+    if (command->id == PickWindowCommand) break;
+    if (command->button.hasImage) ++image;
+  }
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_IMAGE;
+  info.iImage = shown ? image : I_IMAGENONE;
+  ::SendMessageW(toolbarPick_, TB_SETBUTTONINFOW, PickWindowCommand,
+                 reinterpret_cast<LPARAM>(&info));
+}
+
+void TfrmQuilbo::HideTreeHeader() {
+  if (views_) views_->TreeControl().ShowHeader(false);
+}
+
+void TfrmQuilbo::ShowTreeHeaderAgain() {
+  if (views_) views_->TreeControl().ShowHeader(true);
+}
+
+HFONT TfrmQuilbo::BoldCaptionFont() {
+  if (boldFont_ && boldFontBase_ == font_.get()) return boldFont_.get();
+  LOGFONTW bold{};
+  ::GetObjectW(font_.get(), sizeof bold, &bold);
+  bold.lfWeight = FW_BOLD;
+  boldFont_.reset(::CreateFontIndirectW(&bold));
+  boldFontBase_ = font_.get();
+  // Narrowed to the normal face's width: the buttons are sized for normal captions.
+  static constexpr wchar_t kSample[] = L"Vordergrund Fenster Fokus folgen Unter der Maus";
+  HDC dc = ::GetDC(nullptr);
+  auto widthIn = [dc](HFONT font, TEXTMETRICW* metrics) {
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, kSample, static_cast<int>(std::size(kSample)) - 1, &size);
+    if (metrics) ::GetTextMetricsW(dc, metrics);
+    ::SelectObject(dc, old);
+    return size.cx;
+  };
+  TEXTMETRICW metrics{};
+  const LONG normal = widthIn(font_.get(), nullptr);
+  const LONG wide = widthIn(boldFont_.get(), &metrics);
+  if (normal > 0 && wide > normal) {
+    bold.lfWidth = std::max<LONG>(1, ::MulDiv(metrics.tmAveCharWidth, normal, wide));
+    boldFont_.reset(::CreateFontIndirectW(&bold));
+  }
+  ::ReleaseDC(nullptr, dc);
+  return boldFont_.get();
+}
+
+// The mode buttons are painted here: the bar cannot give one caption a font of its own.
+LRESULT TfrmQuilbo::OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw) {
+  NMCUSTOMDRAW& item = draw->nmcd;
+  if (item.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (item.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  const Command* command = CommandRow(static_cast<unsigned>(item.dwItemSpec));
+  if (!command) return CDRF_DODEFAULT;
+  const bool checked = (item.uItemState & CDIS_CHECKED) != 0;
+  const bool pushed = checked || (item.uItemState & CDIS_SELECTED);
+  const bool disabled = (item.uItemState & CDIS_DISABLED) != 0;
+  RECT area = item.rc;
+  if (pushed)
+    ::DrawEdge(item.hdc, &area, BDR_SUNKENOUTER, BF_RECT);
+  else if (item.uItemState & CDIS_HOT)
+    ::DrawEdge(item.hdc, &area, BDR_RAISEDINNER, BF_RECT);
+  const int shift = pushed ? 1 : 0;
+  int glyph = 0, glyphHeight = 0;
+  ::ImageList_GetIconSize(imagesPick_.get(), &glyph, &glyphHeight);
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_IMAGE;
+  ::SendMessageW(toolbarPick_, TB_GETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
+  const int top = area.top + Scale(3) + shift;
+  if (info.iImage >= 0 && info.iImage < ::ImageList_GetImageCount(imagesPick_.get()))
+    ::ImageList_Draw(disabled ? imagesPickDisabled_.get() : imagesPick_.get(), info.iImage,
+                     item.hdc, (area.left + area.right - glyph) / 2 + shift, top, ILD_TRANSPARENT);
+  if (command->button.captionKey) {
+    const std::wstring caption = PickCaption(*command);
+    RECT text{area.left + shift, top + glyphHeight + Scale(1), area.right + shift, area.bottom};
+    HGDIOBJ old = ::SelectObject(item.hdc, checked ? BoldCaptionFont() : font_.get());
+    ::SetBkMode(item.hdc, TRANSPARENT);
+    ::SetTextColor(item.hdc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    ::DrawTextW(item.hdc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(item.hdc, old);
+  }
+  return CDRF_SKIPDEFAULT;
+}
+
 void TfrmQuilbo::ShowPage(int index) {
   if (views_) views_->ShowListPage(index);
 }
@@ -60,7 +159,8 @@ void TfrmQuilbo::SetRedraw(bool redraw) {
   if (!hwnd()) return;
   ::SendMessageW(hwnd(), WM_SETREDRAW, redraw, 0);
   if (redraw)
-    ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+    ::RedrawWindow(hwnd(), nullptr, nullptr,
+                   RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void TfrmQuilbo::SelectWindow(HWND handle) {
@@ -80,11 +180,20 @@ void TfrmQuilbo::SelectWindow(HWND handle) {
 void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
   TViewMode mode = TViewMode::vmPickWindow;
   switch (button) {
-    case PickWindowCommand: mode = TViewMode::vmPickWindow; break;
-    case ForegroundModeCommand: mode = TViewMode::vmForeground; break;
-    case FollowFocusCommand: mode = TViewMode::vmFollowFocus; break;
-    case UnderMouseCommand: mode = TViewMode::vmUnderMouse; break;
-    default: return;
+    case PickWindowCommand:
+      mode = TViewMode::vmPickWindow;
+      break;
+    case ForegroundModeCommand:
+      mode = TViewMode::vmForeground;
+      break;
+    case FollowFocusCommand:
+      mode = TViewMode::vmFollowFocus;
+      break;
+    case UnderMouseCommand:
+      mode = TViewMode::vmUnderMouse;
+      break;
+    default:
+      return;
   }
   if (button != UnderMouseCommand) treeHasMenu_ = true;
   SetRedraw(false);
@@ -97,7 +206,9 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
     ::KillTimer(hwnd(), kPickTimer);
     timerRunning_ = false;
     ShowToolbar(toolbarLists_, false);
+    HideTreeHeader();
     if (mouseDown) {
+      ShowFinderGlyph(false);
       state_.SetDragging(true);
       ::PostMessageW(hwnd(), WM_STARTPICK, 0, 0);
     }
@@ -129,7 +240,8 @@ void TfrmQuilbo::OnStartPick() {
     ::GetWindowTextW(hwnd(), caption, 256);
     FSavedCaption = caption;
     savedStyle_ = ::GetWindowLongW(hwnd(), GWL_STYLE);
-    ::SetWindowLongW(hwnd(), GWL_STYLE, savedStyle_ & ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    ::SetWindowLongW(hwnd(), GWL_STYLE,
+                     savedStyle_ & ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, 0,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else {
@@ -173,10 +285,13 @@ void TfrmQuilbo::OnEndPick() {
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   timerRunning_ = true;
   ShowPickFrame(nullptr);
+  ShowFinderGlyph(true);
+  ShowTreeHeaderAgain();
 
   RECT r{};
   ::GetWindowRect(hwnd(), &r);
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, FSavedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, FSavedHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The bars come back in their order: menu, standard, list, mode bar.
   ::SetMenu(hwnd(), menu_);
   ShowToolbar(toolbarStandard_, state_.Option(ViewOption::StandardToolbar));
@@ -202,7 +317,8 @@ void TfrmQuilbo::OnTimer() {
   if (timerBusy_) return;
   timerBusy_ = true;
   const TViewMode mode = state_.ViewMode();
-  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
+  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates))
+    ShowMousePosition();
   // A mode shows a window only when it differs from the last one shown.
   auto follow = [this](HWND window, bool choose) {
     if (window == state_.LastHandle()) return;
