@@ -150,7 +150,7 @@ void TfrmColorPicker::CreateControls() {
   child(WC_BUTTONW, WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), SpeedButton2);
   ::SetWindowTextW(ControlWindow(SpeedButton2), L"+");
   child(WC_BUTTONW, WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), SpeedButton1);
-  ::SetWindowTextW(ControlWindow(SpeedButton1), L"\u2212");
+  ::SetWindowTextW(ControlWindow(SpeedButton1), L"−");  // a minus sign, as wide as the plus
   magnifier_.Create(hwnd(), DesignRect(196, 8, 104, 119));
   magnifier_.SetLevel(kInitialZoomLevel);
 

@@ -34,6 +34,9 @@ TEST(Translations, LookUpFollowsTheCurrentLanguage) {
   EXPECT_EQ(t.Text("strsCLASS_NAME", Language::German), "Klassenname");
   EXPECT_EQ(t.Text("strsCLASS_NAME", Language::English), "Classname");
   EXPECT_EQ(t.Text("strsWIDTH_HEIGHT", Language::German), "Breite x H\xC3\xB6he");
+  // Written as it reads in the table, it arrives as these code points.
+  EXPECT_EQ(FromUtf8(texts::kMainWindow.Text("MenFensterSchliessen", Language::German)),
+            u"Fenster schlie\u00dfen");
 
   Language saved = CurrentLanguage();
   SetCurrentLanguage(Language::English);

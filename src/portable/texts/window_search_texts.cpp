@@ -10,15 +10,15 @@ constexpr TranslationEntry kEntries[] = {
     // key                   German                      English
     {"TfrmSearch",           "Fenster Suchen",           "Search Window"},
     {"lblTitleText",         "Titel/ Text:",             "Title/ Text:"},
-    {"lblTitleText.Hint",    "Titel/ Text \u00e4ndern",  "change Title/Text"},
+    {"lblTitleText.Hint",    "Titel/ Text ändern",       "change Title/Text"},
     {"lblKlasse",            "Klasse:",                  "Classname:"},
     {"lblHandle",            "Handle:",                  "Handle:"},
     {"lblID",                "Control ID:",              "Control ID:"},
     {"lblKoordinaten",       "Koordinaten:",             "Coordinates:"},
     {"lblProzessName",       "Prozess Pfad:",            "Process Path:"},
     {"SpeedButton1.Hint",    "Datei lokalisieren...",    "Locate file..."},
-    {"Button1",              "Eingaben l\u00f6schen",    "Clear entries"},
-    {"btnClose",             "&Schlie\u00dfen",          "Close"},
+    {"Button1",              "Eingaben löschen",         "Clear entries"},
+    {"btnClose",             "&Schließen",               "Close"},
     {"btnSearch",            "Suchen",                   "Search"},
     // The coordinates field when the window system gives no rectangle.
     {"strNoRect",            "(nicht ermittelbar)",      "(not available)"},
