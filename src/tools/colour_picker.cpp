@@ -37,10 +37,10 @@ struct HintRow {
   const char* key;
 };
 constexpr HintRow kHints[] = {
-    {TfrmColorPicker::SpeedButton1, "SpeedButton1.Hint"},
-    {TfrmColorPicker::SpeedButton2, "SpeedButton2.Hint"},
-    {TfrmColorPicker::SpeedButton3, "SpeedButton3.Hint"},
-    {TfrmColorPicker::SpeedButton4, "SpeedButton3.Hint"},
+    {TfrmColorPicker::SpeedButton1, "ZoomOutButton.Hint"},
+    {TfrmColorPicker::SpeedButton2, "ZoomInButton.Hint"},
+    {TfrmColorPicker::SpeedButton3, "CopyButton.Hint"},
+    {TfrmColorPicker::SpeedButton4, "CopyButton.Hint"},
     {TfrmColorPicker::Brightnessbar, "Brightnessbar.Hint"},
 };
 

@@ -40,9 +40,9 @@ TEST(Translations, LookUpFollowsTheCurrentLanguage) {
 
   Language saved = CurrentLanguage();
   SetCurrentLanguage(Language::English);
-  EXPECT_EQ(texts::kMainWindow.Text("Datei1"), "File");
+  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "File");
   SetCurrentLanguage(Language::German);
-  EXPECT_EQ(texts::kMainWindow.Text("Datei1"), "&Datei");
+  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "&Datei");
   SetCurrentLanguage(saved);
 
   // A key nobody wrote shows itself, so the gap is seen on screen.

@@ -14,11 +14,11 @@ constexpr TranslationEntry kEntries[] = {
     {"LabelDarker",           "dunkler",                               "dunkler"},
     {"LabelLighter",          "heller",                                "heller"},
     {"Brightnessbar.Hint",    "Helligkeit verändern",                  "Helligkeit verändern"},
-    {"SpeedButton2.Hint",     "Zoom in",                               "Zoom in"},
-    {"SpeedButton1.Hint",     "Zoom out",                              "Zoom out"},
-    {"BitBtn1.Hint",          "Maustaste drücken und über den Bildschirm ziehen",
+    {"ZoomInButton.Hint",     "Zoom in",                               "Zoom in"},
+    {"ZoomOutButton.Hint",    "Zoom out",                              "Zoom out"},
+    {"PickButton.Hint",          "Maustaste drücken und über den Bildschirm ziehen",
                               "Press the mouse button and drag across the screen"},
-    {"SpeedButton3.Hint",     "In die Zwischenablage kopieren",        "Copy to Clipboard"},
+    {"CopyButton.Hint",       "In die Zwischenablage kopieren",        "Copy to Clipboard"},
     // Shown in the fields where the screen gives no colour for the point.
     {"PixelUnreadable",       "nicht lesbar",                          "unreadable"},
 };

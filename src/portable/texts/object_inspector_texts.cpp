@@ -19,7 +19,7 @@ constexpr TranslationEntry kEntries[] = {
     {"mnuCopyValue",        "Wert kopieren",                      "Copy Value"},
     {"mnuViewText",         "Text im Editor betrachten...",       "View Text in the Editor..."},
     {"mnuFontInfo",         "Schrift Informationen...",           "Font Information"},
-    {"spSkinEdit1Button",   "...",                                "..."},
+    {"EditorButton",        "...",                                "..."},
     // Row names; some are the same in both languages.
     {"strsCAPTION",         "Caption / Text",                     "Caption / Text"},
     {"strsCLASS_NAME",      "Klassenname",                        "Classname"},

@@ -8,7 +8,7 @@ namespace {
 
 constexpr TranslationEntry kEntries[] = {
     // key                         German                                      English
-    {"spSkinSpeedButton1.Hint",    "Fenster schließen",                        "Close Window"},
+    {"CloseButton.Hint",           "Fenster schließen",                        "Close Window"},
     {"btnRunScript",               "Ausführen",                                "Execute"},
     // The Readln box's buttons
     {"InputBox.OK",                "OK",                                       "OK"},
@@ -28,15 +28,15 @@ constexpr TranslationEntry kEntries[] = {
     {"ChkGetDlgItem",              "GetDlgItem",                               "GetDlgItem"},
     {"ChkGetDlgItem.Hint",         "Falls möglich GetDlgItem verwenden",       "Use GetDlgItem if possible"},
     // The frame's own menu: File and Script.
-    {"File1",                      "Datei",                                    "&File"},
-    {"New1",                       "Neu",                                      "&New"},
-    {"Open1",                      "Öffnen",                                   "&Open..."},
-    {"Save1",                      "Speichern",                                "&Save"},
-    {"SaveAs1",                    "Speichern unter...",                       "Save &As..."},
-    {"Exit1",                      "Schliessen",                               "E&xit"},
-    {"Script1",                    "Script",                                   "&Script"},
-    {"CompileRun1",                "Complieren und Ausführen",                 "&Compile and Run"},
-    {"Stop1",                      "Stoppen",                                  "&Stop"},
+    {"FileMenu",                   "Datei",                                    "&File"},
+    {"NewCommand",                 "Neu",                                      "&New"},
+    {"OpenCommand",                "Öffnen",                                   "&Open..."},
+    {"SaveCommand",                "Speichern",                                "&Save"},
+    {"SaveAsCommand",              "Speichern unter...",                       "Save &As..."},
+    {"ExitCommand",                "Schliessen",                               "E&xit"},
+    {"ScriptMenu",                 "Script",                                   "&Script"},
+    {"CompileRunCommand",          "Complieren und Ausführen",                 "&Compile and Run"},
+    {"StopCommand",                "Stoppen",                                  "&Stop"},
     // Lines of the output pane. The German IDS_66 and both IDS_86 end in a space.
     {"IDS_65",                     "Script erfolgreich kompiliert",            "Script successfully compiled."},
     {"IDS_66",                     "[Fehler] : Keine Daten ",                  "[Error] : Could not get data."},

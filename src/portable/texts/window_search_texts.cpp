@@ -16,8 +16,8 @@ constexpr TranslationEntry kEntries[] = {
     {"lblID",                "Control ID:",              "Control ID:"},
     {"lblKoordinaten",       "Koordinaten:",             "Coordinates:"},
     {"lblProzessName",       "Prozess Pfad:",            "Process Path:"},
-    {"SpeedButton1.Hint",    "Datei lokalisieren...",    "Locate file..."},
-    {"Button1",              "Eingaben löschen",         "Clear entries"},
+    {"LocateFileButton.Hint", "Datei lokalisieren...",   "Locate file..."},
+    {"ClearButton",          "Eingaben löschen",         "Clear entries"},
     {"btnClose",             "&Schließen",               "Close"},
     {"btnSearch",            "Suchen",                   "Search"},
     // The coordinates field when the window system gives no rectangle.
