@@ -84,13 +84,12 @@ HFONT TfrmQuilbo::BoldCaptionFont() {
   boldFontBase_ = font_.get();
   // Narrowed to the normal face's width: the buttons are sized for normal captions.
   static constexpr wchar_t kSample[] = L"Vordergrund Fenster Fokus folgen Unter der Maus";
-  HDC dc = ::GetDC(nullptr);
-  auto widthIn = [dc](HFONT font, TEXTMETRICW* metrics) {
-    HGDIOBJ old = ::SelectObject(dc, font);
+  const win::WindowDc screen(nullptr);
+  auto widthIn = [&screen](HFONT font, TEXTMETRICW* metrics) {
+    const win::SelectGuard select(screen.get(), font);
     SIZE size{};
-    ::GetTextExtentPoint32W(dc, kSample, static_cast<int>(std::size(kSample)) - 1, &size);
-    if (metrics) ::GetTextMetricsW(dc, metrics);
-    ::SelectObject(dc, old);
+    ::GetTextExtentPoint32W(screen.get(), kSample, static_cast<int>(std::size(kSample)) - 1, &size);
+    if (metrics) ::GetTextMetricsW(screen.get(), metrics);
     return size.cx;
   };
   TEXTMETRICW metrics{};
@@ -100,7 +99,6 @@ HFONT TfrmQuilbo::BoldCaptionFont() {
     bold.lfWidth = std::max<LONG>(1, ::MulDiv(metrics.tmAveCharWidth, normal, wide));
     boldFont_.reset(::CreateFontIndirectW(&bold));
   }
-  ::ReleaseDC(nullptr, dc);
   return boldFont_.get();
 }
 
@@ -133,12 +131,11 @@ LRESULT TfrmQuilbo::OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw) {
   if (command->button.captionKey) {
     const std::wstring caption = PickCaption(*command);
     RECT text{area.left + shift, top + glyphHeight + Scale(1), area.right + shift, area.bottom};
-    HGDIOBJ old = ::SelectObject(item.hdc, checked ? BoldCaptionFont() : font_.get());
+    const win::SelectGuard select(item.hdc, checked ? BoldCaptionFont() : font_.get());
     ::SetBkMode(item.hdc, TRANSPARENT);
     ::SetTextColor(item.hdc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     ::DrawTextW(item.hdc, caption.c_str(), static_cast<int>(caption.size()), &text,
                 DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    ::SelectObject(item.hdc, old);
   }
   return CDRF_SKIPDEFAULT;
 }
@@ -310,7 +307,10 @@ void TfrmQuilbo::OnEndPick() {
 }
 
 void TfrmQuilbo::OnCaptureChanged() {
-  if (state_.Dragging()) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+  if (state_.Dragging())
+    ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+  else
+    ShowTreeHeaderAgain();
 }
 
 void TfrmQuilbo::OnTimer() {
