@@ -156,8 +156,7 @@ void TfrmQuilbo::SetRedraw(bool redraw) {
   if (!hwnd()) return;
   ::SendMessageW(hwnd(), WM_SETREDRAW, redraw, 0);
   if (redraw)
-    ::RedrawWindow(hwnd(), nullptr, nullptr,
-                   RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+    ::RedrawWindow(hwnd(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
 }
 
 void TfrmQuilbo::SelectWindow(HWND handle) {
@@ -177,20 +176,11 @@ void TfrmQuilbo::SelectWindow(HWND handle) {
 void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
   TViewMode mode = TViewMode::vmPickWindow;
   switch (button) {
-    case PickWindowCommand:
-      mode = TViewMode::vmPickWindow;
-      break;
-    case ForegroundModeCommand:
-      mode = TViewMode::vmForeground;
-      break;
-    case FollowFocusCommand:
-      mode = TViewMode::vmFollowFocus;
-      break;
-    case UnderMouseCommand:
-      mode = TViewMode::vmUnderMouse;
-      break;
-    default:
-      return;
+    case PickWindowCommand: mode = TViewMode::vmPickWindow; break;
+    case ForegroundModeCommand: mode = TViewMode::vmForeground; break;
+    case FollowFocusCommand: mode = TViewMode::vmFollowFocus; break;
+    case UnderMouseCommand: mode = TViewMode::vmUnderMouse; break;
+    default: return;
   }
   if (button != UnderMouseCommand) treeHasMenu_ = true;
   SetRedraw(false);
@@ -237,8 +227,7 @@ void TfrmQuilbo::OnStartPick() {
     ::GetWindowTextW(hwnd(), caption, 256);
     FSavedCaption = caption;
     savedStyle_ = ::GetWindowLongW(hwnd(), GWL_STYLE);
-    ::SetWindowLongW(hwnd(), GWL_STYLE,
-                     savedStyle_ & ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    ::SetWindowLongW(hwnd(), GWL_STYLE, savedStyle_ & ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
     ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, 0,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else {
@@ -287,8 +276,7 @@ void TfrmQuilbo::OnEndPick() {
 
   RECT r{};
   ::GetWindowRect(hwnd(), &r);
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, FSavedHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right - r.left, FSavedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The bars come back in their order: menu, standard, list, mode bar.
   ::SetMenu(hwnd(), menu_);
   ShowToolbar(toolbarStandard_, state_.Option(ViewOption::StandardToolbar));
@@ -317,8 +305,7 @@ void TfrmQuilbo::OnTimer() {
   if (timerBusy_) return;
   timerBusy_ = true;
   const TViewMode mode = state_.ViewMode();
-  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates))
-    ShowMousePosition();
+  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
   // A mode shows a window only when it differs from the last one shown.
   auto follow = [this](HWND window, bool choose) {
     if (window == state_.LastHandle()) return;
