@@ -446,6 +446,8 @@ void TfrmQuilbo::ApplyLanguageTexts() {
 void TfrmQuilbo::ResetViewState() {
   // The window list's small image list is cleared with its next fill.
   state_.StartView();
+  // A header the finder put away comes back with the next view.
+  ShowTreeHeaderAgain();
 }
 
 void TfrmQuilbo::ShowHourglass(bool on) {
@@ -533,6 +535,8 @@ LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
   LRESULT viewResult = 0;
   if (views_ && views_->OnNotify(header, &viewResult)) return viewResult;
   if (header->code == TBN_DROPDOWN) return OnDropDown(*reinterpret_cast<NMTOOLBARW*>(header));
+  if (header->code == NM_CUSTOMDRAW && header->hwndFrom == toolbarPick_)
+    return OnPickBarCustomDraw(reinterpret_cast<NMTBCUSTOMDRAW*>(header));
   if (header->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
     const Command* command = CommandRow(static_cast<unsigned>(header->idFrom));
@@ -638,6 +642,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetCursor(finderCursor_.get());
         return TRUE;
       }
+      if (HIWORD(lParam) == WM_MOUSEMOVE) ShowTreeHeaderAgain();
       return Default(message, wParam, lParam);
     case WM_INITMENUPOPUP:
       UpdateCommandStates();

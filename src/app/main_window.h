@@ -251,6 +251,15 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void ShowPickFrame(HWND window);
   bool IsOwnWindow(HWND window) const;
   void ShowPage(int index);
+  // The finder button shows no glyph while its cross-hair is in the user's hand.
+  void ShowFinderGlyph(bool shown);
+  // The finder puts the tree's header away; the end of a drag, the next mouse
+  // move over the window or the next view brings it back.
+  void HideTreeHeader();
+  void ShowTreeHeaderAgain();
+  // The pressed mode button's caption is bold.
+  LRESULT OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw);
+  HFONT BoldCaptionFont();
 
   void CreateBars();
   void CreateStatusBar();
@@ -321,6 +330,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   bool inDragMove_ = false;
   bool timerRunning_ = true;
   win::UniqueCursor finderCursor_;
+  // The bold form of font_, made again when font_ changes (DPI).
+  win::UniqueFont boldFont_;
+  HFONT boldFontBase_ = nullptr;
   // The frame shown around the window under the finder, a window of our own.
   HWND pickFrame_ = nullptr;
 

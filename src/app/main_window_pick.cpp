@@ -1,16 +1,21 @@
 // The four ways of choosing a window: dragging the finder, following the
 // foreground window, the keyboard focus, or the window under the mouse.
 #include <windows.h>
+// after windows.h
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
 #include "inspector/object_inspector.h"
+#include "portable/texts/texts.h"
 #include "script/code_generator.h"
 #include "win/glyph_bitmaps.h"
 #include "win/unicode.h"
@@ -23,9 +28,12 @@ using namespace ids;
 
 constexpr int kDragHeight = 264;
 
+std::wstring PickCaption(const Command& command) {
+  return win::Widen(texts::kMainWindow.Text(command.button.captionKey));
+}
+
 // The window that carries the inverted frame; at most one at any time.
 HWND g_framedWindow = nullptr;
-
 
 }  // namespace
 
@@ -42,6 +50,94 @@ void TfrmQuilbo::ShowPickFrame(HWND window) {
   if (g_framedWindow) DrawWindowFrame(g_framedWindow);
   if (window) DrawWindowFrame(window);
   g_framedWindow = window;
+}
+
+void TfrmQuilbo::ShowFinderGlyph(bool shown) {
+  // The glyph's place in the bar's image list: buttons with images count in bar order.
+  int image = 0;
+  for (const Command* command : BarCommands(BarId::Pick)) {
+    if (command->id == PickWindowCommand) break;
+    if (command->button.hasImage) ++image;
+  }
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_IMAGE;
+  info.iImage = shown ? image : I_IMAGENONE;
+  ::SendMessageW(toolbarPick_, TB_SETBUTTONINFOW, PickWindowCommand,
+                 reinterpret_cast<LPARAM>(&info));
+}
+
+void TfrmQuilbo::HideTreeHeader() {
+  if (views_) views_->TreeControl().ShowHeader(false);
+}
+
+void TfrmQuilbo::ShowTreeHeaderAgain() {
+  if (views_) views_->TreeControl().ShowHeader(true);
+}
+
+HFONT TfrmQuilbo::BoldCaptionFont() {
+  if (boldFont_ && boldFontBase_ == font_.get()) return boldFont_.get();
+  LOGFONTW bold{};
+  ::GetObjectW(font_.get(), sizeof bold, &bold);
+  bold.lfWeight = FW_BOLD;
+  boldFont_.reset(::CreateFontIndirectW(&bold));
+  boldFontBase_ = font_.get();
+  // Narrowed to the normal face's width: the buttons are sized for normal captions.
+  static constexpr wchar_t kSample[] = L"Vordergrund Fenster Fokus folgen Unter der Maus";
+  const win::WindowDc screen(nullptr);
+  auto widthIn = [&screen](HFONT font, TEXTMETRICW* metrics) {
+    const win::SelectGuard select(screen.get(), font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(screen.get(), kSample, static_cast<int>(std::size(kSample)) - 1, &size);
+    if (metrics) ::GetTextMetricsW(screen.get(), metrics);
+    return size.cx;
+  };
+  TEXTMETRICW metrics{};
+  const LONG normal = widthIn(font_.get(), nullptr);
+  const LONG wide = widthIn(boldFont_.get(), &metrics);
+  if (normal > 0 && wide > normal) {
+    bold.lfWidth = std::max<LONG>(1, ::MulDiv(metrics.tmAveCharWidth, normal, wide));
+    boldFont_.reset(::CreateFontIndirectW(&bold));
+  }
+  return boldFont_.get();
+}
+
+// The mode buttons are painted here: the bar cannot give one caption a font of its own.
+LRESULT TfrmQuilbo::OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw) {
+  NMCUSTOMDRAW& item = draw->nmcd;
+  if (item.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (item.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  const Command* command = CommandRow(static_cast<unsigned>(item.dwItemSpec));
+  if (!command) return CDRF_DODEFAULT;
+  const bool checked = (item.uItemState & CDIS_CHECKED) != 0;
+  const bool pushed = checked || (item.uItemState & CDIS_SELECTED);
+  const bool disabled = (item.uItemState & CDIS_DISABLED) != 0;
+  RECT area = item.rc;
+  if (pushed)
+    ::DrawEdge(item.hdc, &area, BDR_SUNKENOUTER, BF_RECT);
+  else if (item.uItemState & CDIS_HOT)
+    ::DrawEdge(item.hdc, &area, BDR_RAISEDINNER, BF_RECT);
+  const int shift = pushed ? 1 : 0;
+  int glyph = 0, glyphHeight = 0;
+  ::ImageList_GetIconSize(imagesPick_.get(), &glyph, &glyphHeight);
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_IMAGE;
+  ::SendMessageW(toolbarPick_, TB_GETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
+  const int top = area.top + Scale(3) + shift;
+  if (info.iImage >= 0 && info.iImage < ::ImageList_GetImageCount(imagesPick_.get()))
+    ::ImageList_Draw(disabled ? imagesPickDisabled_.get() : imagesPick_.get(), info.iImage,
+                     item.hdc, (area.left + area.right - glyph) / 2 + shift, top, ILD_TRANSPARENT);
+  if (command->button.captionKey) {
+    const std::wstring caption = PickCaption(*command);
+    RECT text{area.left + shift, top + glyphHeight + Scale(1), area.right + shift, area.bottom};
+    const win::SelectGuard select(item.hdc, checked ? BoldCaptionFont() : font_.get());
+    ::SetBkMode(item.hdc, TRANSPARENT);
+    ::SetTextColor(item.hdc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    ::DrawTextW(item.hdc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  return CDRF_SKIPDEFAULT;
 }
 
 void TfrmQuilbo::ShowPage(int index) {
@@ -97,7 +193,9 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
     ::KillTimer(hwnd(), kPickTimer);
     timerRunning_ = false;
     ShowToolbar(toolbarLists_, false);
+    HideTreeHeader();
     if (mouseDown) {
+      ShowFinderGlyph(false);
       state_.SetDragging(true);
       ::PostMessageW(hwnd(), WM_STARTPICK, 0, 0);
     }
@@ -173,6 +271,8 @@ void TfrmQuilbo::OnEndPick() {
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   timerRunning_ = true;
   ShowPickFrame(nullptr);
+  ShowFinderGlyph(true);
+  ShowTreeHeaderAgain();
 
   RECT r{};
   ::GetWindowRect(hwnd(), &r);
@@ -195,7 +295,10 @@ void TfrmQuilbo::OnEndPick() {
 }
 
 void TfrmQuilbo::OnCaptureChanged() {
-  if (state_.Dragging()) ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+  if (state_.Dragging())
+    ::PostMessageW(hwnd(), WM_ENDPICK, 0, 0);
+  else
+    ShowTreeHeaderAgain();
 }
 
 void TfrmQuilbo::OnTimer() {

@@ -335,7 +335,7 @@ void TfrmOI::ApplyLanguage() {
     info.dwTypeData = text.data();
     ::SetMenuItemInfoW(entry.menu, entry.command, FALSE, &info);
   }
-  spSkinEdit1_.SetButtonCaption(T("spSkinEdit1Button"));
+  spSkinEdit1_.SetButtonCaption(T("EditorButton"));
   // The fact pages' names follow the language: they are read again.
   factPageStale_.fill(true);
   RefreshShownFactPage();

@@ -1,8 +1,8 @@
 #pragma once
 // Per-window translation tables: each window keeps its texts in one table,
-// keyed by control name ("btnPickWin", "Datei1") or by a text key ("IDS_65",
-// "strsCAPTION"), with a German and an English column. Texts that exist in
-// German only repeat the German text in the English column.
+// keyed by control or command name ("btnPickWin", "FileMenu") or by a text
+// key ("IDS_65", "strsCAPTION"), with a German and an English column. Texts
+// that exist in German only repeat the German text in the English column.
 #include <span>
 #include <string>
 #include <string_view>

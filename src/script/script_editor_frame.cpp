@@ -55,8 +55,8 @@ constexpr Glyph kToolGlyphs[] = {Glyph::Close, Glyph::Refresh, Glyph::CopyToClip
 constexpr ToolButton kToolButtons[] = {
     {spSkinSpeedButton1, nullptr, BTNS_BUTTON, 0},
     {0, nullptr, BTNS_SEP},
-    {tbFile, "File1", BTNS_WHOLEDROPDOWN},
-    {tbScript, "Script1", BTNS_WHOLEDROPDOWN},
+    {tbFile, "FileMenu", BTNS_WHOLEDROPDOWN},
+    {tbScript, "ScriptMenu", BTNS_WHOLEDROPDOWN},
     {0, nullptr, BTNS_SEP},
     {btnRunScript, "btnRunScript", BTNS_BUTTON},
     {btnStopScript, "btnStopScript", BTNS_BUTTON},
@@ -96,12 +96,16 @@ struct MenuEntry {
   const wchar_t* shortcut;
 };
 constexpr MenuEntry kFileMenu[] = {
-    {"New1", New1, nullptr},       {"Open1", Open1, nullptr}, {"Save1", Save1, L"Ctrl+S"},
-    {"SaveAs1", SaveAs1, nullptr}, {nullptr, 0, nullptr},     {"Exit1", Exit1, nullptr},
+    {"NewCommand", New1, nullptr},
+    {"OpenCommand", Open1, nullptr},
+    {"SaveCommand", Save1, L"Ctrl+S"},
+    {"SaveAsCommand", SaveAs1, nullptr},
+    {nullptr, 0, nullptr},
+    {"ExitCommand", Exit1, nullptr},
 };
 constexpr MenuEntry kScriptMenu[] = {
-    {"CompileRun1", btnRunScript, L"F9"},
-    {"Stop1", btnStopScript, L"Ctrl+F2"},
+    {"CompileRunCommand", btnRunScript, L"F9"},
+    {"StopCommand", btnStopScript, L"Ctrl+F2"},
 };
 
 // The save and open dialogs' filter: "|" becomes the NUL the dialog expects.
@@ -537,7 +541,7 @@ LRESULT TframePScript::OnNotify(NMHDR* header) {
     const char* key = nullptr;
     switch (id) {
       case spSkinSpeedButton1:
-        key = "spSkinSpeedButton1.Hint";
+        key = "CloseButton.Hint";
         break;
       case btnRunScript:
         key = "btnRunScript.Hint";

@@ -69,7 +69,7 @@ void AboutBox::FillTexts() {
   std::swprintf(line, std::size(line), L"Version %u.%u.%u.%u", version.Major, version.Minor,
                 version.Release, version.Build);
   title_ = line;
-  freeware_ = Text("Label6");
+  freeware_ = Text("FreewareLabel");
   purpose_ = Text("lblPurpose");
   osVersion_ = Text("WinVer") + win::Widen(GetOSVersionName().name);
   MEMORYSTATUSEX memory{};

@@ -37,10 +37,10 @@ struct HintRow {
   const char* key;
 };
 constexpr HintRow kHints[] = {
-    {TfrmColorPicker::SpeedButton1, "SpeedButton1.Hint"},
-    {TfrmColorPicker::SpeedButton2, "SpeedButton2.Hint"},
-    {TfrmColorPicker::SpeedButton3, "SpeedButton3.Hint"},
-    {TfrmColorPicker::SpeedButton4, "SpeedButton3.Hint"},
+    {TfrmColorPicker::SpeedButton1, "ZoomOutButton.Hint"},
+    {TfrmColorPicker::SpeedButton2, "ZoomInButton.Hint"},
+    {TfrmColorPicker::SpeedButton3, "CopyButton.Hint"},
+    {TfrmColorPicker::SpeedButton4, "CopyButton.Hint"},
     {TfrmColorPicker::Brightnessbar, "Brightnessbar.Hint"},
 };
 
@@ -151,7 +151,7 @@ void TfrmColorPicker::CreateControls() {
   child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), SpeedButton2);
   ::SetWindowTextW(ControlWindow(SpeedButton2), L"+");
   child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), SpeedButton1);
-  ::SetWindowTextW(ControlWindow(SpeedButton1), L"\u2212");
+  ::SetWindowTextW(ControlWindow(SpeedButton1), L"−");  // a minus sign, as wide as the plus
   magnifier_.Create(hwnd(), DesignRect(196, 8, 104, 119));
   magnifier_.SetLevel(kInitialZoomLevel);
 

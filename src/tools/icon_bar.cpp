@@ -108,7 +108,7 @@ int IconBar::Scaled(int designPixels) const {
 }
 
 void IconBar::ApplyLanguage() {
-  if (closeButton_) ::SetWindowTextW(closeButton_, MainText("spSkinButton1").c_str());
+  if (closeButton_) ::SetWindowTextW(closeButton_, MainText("IconBarCloseButton").c_str());
 }
 
 RECT IconBar::SlotRect(int slot) const {
@@ -181,13 +181,13 @@ int IconBar::SaveSlot(int slot, const std::wstring& fileName, int filterIndex) {
 }
 
 void IconBar::SaveSlotAs(int slot) {
-  std::wstring filter = MainText("SavePictureDialog1.Filter");
+  std::wstring filter = MainText("SaveIconDialog.Filter");
   for (wchar_t& c : filter)
     if (c == L'|') c = L'\0';
   filter.push_back(L'\0');
-  const std::wstring title = MainText("SavePictureDialog1");
+  const std::wstring title = MainText("SaveIconDialog");
   std::vector<wchar_t> name(MAX_PATH * 4, L'\0');
-  const std::wstring preset = MainText("SavePictureDialog1.FileName");
+  const std::wstring preset = MainText("SaveIconDialog.FileName");
   preset.copy(name.data(), name.size() - 1);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -219,8 +219,8 @@ void IconBar::OnContextMenu(POINT screen) {
   }
   if (slot < 0) return;
   win::UniqueMenu menu(::CreatePopupMenu());
-  ::AppendMenuW(menu.get(), MF_STRING, kCopyCommand, MainText("Bildkopieren1").c_str());
-  ::AppendMenuW(menu.get(), MF_STRING, kSaveCommand, MainText("Speichern1").c_str());
+  ::AppendMenuW(menu.get(), MF_STRING, kCopyCommand, MainText("CopyIconCommand").c_str());
+  ::AppendMenuW(menu.get(), MF_STRING, kSaveCommand, MainText("SaveIconCommand").c_str());
   const int chosen = ::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x,
                                       screen.y, 0, hwnd(), nullptr);
   if (chosen == kCopyCommand) CopySlot(slot);

@@ -166,7 +166,7 @@ void WindowSearchDialog::Layout() {
 
 void WindowSearchDialog::ApplyLanguage() {
   ::SetWindowTextW(hwnd(), Text("TfrmSearch").c_str());
-  ::SetWindowTextW(clearButton_, Text("Button1").c_str());
+  ::SetWindowTextW(clearButton_, Text("ClearButton").c_str());
   ::SetWindowTextW(closeButton_, Text("btnClose").c_str());
   ::SetWindowTextW(searchButton_, Text("btnSearch").c_str());
   ::InvalidateRect(hwnd(), nullptr, TRUE);

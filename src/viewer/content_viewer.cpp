@@ -411,9 +411,9 @@ class ContentViewer final : public TfrmInfo2,
   void ApplyLanguage() override {
     if (!captionSet_) ::SetWindowTextW(hwnd(), Text("TfrmInfo2").c_str());
     SetButtonText(kViewerCopyCommand, "tlbCopy");
-    SetButtonText(kViewerSaveCommand, "ToolButton3");
+    SetButtonText(kViewerSaveCommand, "SaveButton");
     SetButtonText(kViewerCropCommand, "btnCropImage");
-    ::SetWindowTextW(colourLabel_, Text("Label1").c_str());
+    ::SetWindowTextW(colourLabel_, Text("CropColourLabel").c_str());
     Layout();
   }
 
@@ -776,7 +776,7 @@ class ContentViewer final : public TfrmInfo2,
     if (header->code == TTN_GETDISPINFOW) {
       auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
       const char* key = header->idFrom == kViewerCopyCommand   ? "tlbCopy.Hint"
-                        : header->idFrom == kViewerSaveCommand ? "ToolButton3.Hint"
+                        : header->idFrom == kViewerSaveCommand ? "SaveButton.Hint"
                         : header->idFrom == kViewerCropCommand ? "btnCropImage.Hint"
                                                                : nullptr;
       if (key) {

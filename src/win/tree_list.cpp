@@ -317,7 +317,7 @@ void TreeList::SetFont(HFONT font) {
 }
 
 int TreeList::HeaderHeight() const {
-  if (!inColumns_ || !header_) return 0;
+  if (!HeaderShown() || !header_) return 0;
   RECT rc{};
   ::GetWindowRect(header_, &rc);
   return rc.bottom - rc.top;
@@ -329,6 +329,7 @@ void TreeList::SetColumns(bool inColumns, const std::array<std::wstring, 3>& cap
     return;
   }
   inColumns_ = inColumns;
+  headerShown_ = true;
   if (inColumns) {
     for (int column = 0; column < 3; ++column) {
       HDITEMW item{};
@@ -346,6 +347,16 @@ void TreeList::SetColumns(bool inColumns, const std::array<std::wstring, 3>& cap
     ::ShowWindow(header_, SW_HIDE);
   }
   left_ = 0;
+  LayoutHeader();
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TreeList::ShowHeader(bool shown) {
+  if (shown == headerShown_) return;
+  headerShown_ = shown;
+  if (!inColumns_) return;
+  ::ShowWindow(header_, shown ? SW_SHOWNA : SW_HIDE);
   LayoutHeader();
   UpdateScrollBars();
   Invalidate();
@@ -458,7 +469,7 @@ void TreeList::LayoutHeader() {
   ::GetClientRect(hwnd(), &rc);
   const int height = Scale(21);
   const int width = std::max<int>(rc.right + left_, ContentWidth() + rc.right);
-  ::SetWindowPos(header_, nullptr, -left_, 0, width, inColumns_ ? height : 0,
+  ::SetWindowPos(header_, nullptr, -left_, 0, width, HeaderShown() ? height : 0,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -79,6 +79,10 @@ class TreeList : public Window, public SkinAware {
   bool InColumns() const { return inColumns_; }
   void SetColumnCaptions(const std::array<std::wstring, 3>& captions);
   HWND Header() const { return header_; }
+  // Puts the header of a tree in columns away for a while and brings it
+  // back; the columns stay, the rows move up. Choosing columns shows it.
+  void ShowHeader(bool shown);
+  bool HeaderShown() const { return inColumns_ && headerShown_; }
 
   // The node drawn bold (besides nodes whose Bold flag is set), and whether
   // top-level nodes are drawn bold too.
@@ -148,6 +152,7 @@ class TreeList : public Window, public SkinAware {
   UniqueFont headerFont_;
   HWND header_ = nullptr;
   bool inColumns_ = false;
+  bool headerShown_ = true;
   int focused_ = kNoNode;
   int boldNode_ = kNoNode;
   bool topLevelBold_ = false;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "portable/texts/texts.h"
@@ -29,17 +33,44 @@ TEST(Translations, EveryKeyOfEveryWindowHasBothLanguages) {
   }
 }
 
+// Looking a key up where the sources write it literally: Text("key") and the
+// hint choices `key = ... "key"`. A key no table has would show itself on screen.
+TEST(Translations, EveryKeyTheSourcesLookUpIsInATable) {
+  std::set<std::string> known;
+  for (const TranslationTable* table : AllTranslationTables())
+    for (const auto& e : table->Entries()) known.insert(e.key);
+  const std::regex lookUp(R"re((?:Text\(|key = [^;]*?)"([A-Za-z_][A-Za-z0-9_.]*)")re");
+  size_t files = 0;
+  for (const char* folder : {"/src", "/cli"})
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(QUILBO_SOURCE_DIR) + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      ++files;
+      std::ifstream in(entry.path());
+      std::stringstream source;
+      source << in.rdbuf();
+      const std::string text = source.str();
+      for (std::sregex_iterator it(text.begin(), text.end(), lookUp), end; it != end; ++it)
+        EXPECT_TRUE(known.count((*it)[1].str())) << entry.path().string() << ": " << (*it)[1];
+    }
+  EXPECT_GT(files, 0u) << "the sources were found";
+}
+
 TEST(Translations, LookUpFollowsTheCurrentLanguage) {
   const auto& t = texts::kObjectInspector;
   EXPECT_EQ(t.Text("strsCLASS_NAME", Language::German), "Klassenname");
   EXPECT_EQ(t.Text("strsCLASS_NAME", Language::English), "Classname");
   EXPECT_EQ(t.Text("strsWIDTH_HEIGHT", Language::German), "Breite x H\xC3\xB6he");
+  // Written as it reads in the table, it arrives as these code points.
+  EXPECT_EQ(FromUtf8(texts::kMainWindow.Text("MenFensterSchliessen", Language::German)),
+            u"Fenster schlie\u00dfen");
 
   Language saved = CurrentLanguage();
   SetCurrentLanguage(Language::English);
-  EXPECT_EQ(texts::kMainWindow.Text("Datei1"), "File");
+  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "File");
   SetCurrentLanguage(Language::German);
-  EXPECT_EQ(texts::kMainWindow.Text("Datei1"), "&Datei");
+  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "&Datei");
   SetCurrentLanguage(saved);
 
   // A key nobody wrote shows itself, so the gap is seen on screen.

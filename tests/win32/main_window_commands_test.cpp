@@ -133,6 +133,12 @@ TEST_F(MainWindowCommands, EachRowsEntryButtonAndKeyAgreeWithTheRow) {
         }
         EXPECT_TRUE(row.menu.menu != MenuId::None || row.button.bar != BarId::None || row.key.key)
             << "a command can be reached";
+        // A key missing from the table would show itself as the caption.
+        for (const char* key : {row.textKey, row.button.captionKey, row.button.hintKey}) {
+          if (key) {
+            EXPECT_TRUE(texts::kMainWindow.Has(key)) << key;
+          }
+        }
         if (HMENU menu = MenuOf(window_, row.menu.menu)) {
           const bool present = !row.present || row.present();
           EXPECT_EQ(::GetMenuState(menu, row.id, MF_BYCOMMAND) != static_cast<UINT>(-1), present);
@@ -165,6 +171,12 @@ TEST_F(MainWindowCommands, EachRowsEntryButtonAndKeyAgreeWithTheRow) {
           }
         }
       }
+  }
+  for (const MenuPopup& popup : MenuPopups()) {
+    EXPECT_TRUE(texts::kMainWindow.Has(popup.textKey)) << popup.textKey;
+    if (popup.parent) {
+      EXPECT_TRUE(texts::kMainWindow.Has(popup.parent)) << popup.parent;
+    }
   }
   // The keys: exactly the rows' keys, each to its command.
   win::UniqueAccelerators table(BuildAccelerators());

@@ -5,11 +5,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "app/window_views.h"
 #include "core/window_actions.h"
 #include "core/window_data.h"
 #include "core/window_picking.h"
@@ -122,6 +124,92 @@ TEST_F(PickModes, DraggingTheFinderSelectsWhatIsUnderTheCursor) {
   EXPECT_TRUE(::SendMessageW(window_.PickToolbar(), TB_ISBUTTONCHECKED, ids::PickWindowCommand, 0));
   // The end of a drag is when a screenshot may be taken.
   EXPECT_TRUE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::ScreenshotCommand, 0));
+}
+
+int FinderGlyph(HWND bar) {
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_IMAGE;
+  ::SendMessageW(bar, TB_GETBUTTONINFOW, ids::PickWindowCommand, reinterpret_cast<LPARAM>(&info));
+  return info.iImage;
+}
+
+TEST_F(PickModes, ADragPutsTheTreeHeaderAndTheFinderGlyphAwayUntilItEnds) {
+  window_.RunCommand(ids::TreeInColumnsCommand);
+  win::TreeList& tree = window_.Views()->TreeControl();
+  ASSERT_TRUE(tree.HeaderShown());
+  const int glyph = FinderGlyph(window_.PickToolbar());
+  ASSERT_GE(glyph, 0);
+  // Released as usual, or cancelled: another window takes the mouse.
+  for (bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "released");
+    MouseTo(PickButtonCentre());
+    Button(true);
+    ASSERT_TRUE(window_.State().Dragging());
+    EXPECT_FALSE(tree.HeaderShown());
+    EXPECT_FALSE(::IsWindowVisible(tree.Header()));
+    EXPECT_EQ(tree.HeaderHeight(), 0) << "the rows start at the top";
+    EXPECT_EQ(FinderGlyph(window_.PickToolbar()), I_IMAGENONE) << "the cross-hair is in the hand";
+    MouseTo(CentreOf(fixture_->Window("edit_single")));
+    if (cancelled) {
+      ::ReleaseCapture();
+      EXPECT_TRUE(Eventually([&] { return !window_.State().Dragging(); }));
+    }
+    Button(false);
+    EXPECT_TRUE(Eventually([&] { return !window_.State().Dragging(); }));
+    EXPECT_TRUE(tree.HeaderShown());
+    EXPECT_GT(tree.HeaderHeight(), 0);
+    EXPECT_EQ(FinderGlyph(window_.PickToolbar()), glyph);
+  }
+}
+
+// How dark the caption strip of a button is, as the bar paints itself.
+int CaptionInk(HWND bar, unsigned id) {
+  RECT client{};
+  ::GetClientRect(bar, &client);
+  RECT button{};
+  ::SendMessageW(bar, TB_GETRECT, id, reinterpret_cast<LPARAM>(&button));
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  // The caption sits under the glyph; the edges of a pressed button stay out.
+  int ink = 0;
+  for (int y = (button.top + button.bottom) / 2 + 4; y < button.bottom - 3; ++y)
+    for (int x = button.left + 3; x < button.right - 3; ++x) {
+      const COLORREF c = ::GetPixel(dc, x, y);
+      ink += 3 * 255 - (GetRValue(c) + GetGValue(c) + GetBValue(c));
+    }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return ink;
+}
+
+TEST_F(PickModes, OnlyThePressedModesCaptionIsBold) {
+  const unsigned modes[] = {ids::PickWindowCommand, ids::ForegroundModeCommand,
+                            ids::FollowFocusCommand, ids::UnderMouseCommand};
+  HWND bar = window_.PickToolbar();
+  // At start the window list shows: no mode is pressed.
+  std::vector<int> normal;
+  for (unsigned mode : modes) normal.push_back(CaptionInk(bar, mode));
+  for (unsigned pressed : modes) {
+    window_.RunCommand(pressed);
+    for (size_t i = 0; i < std::size(modes); ++i) {
+      SCOPED_TRACE(std::to_string(pressed) + " pressed, button " + std::to_string(modes[i]));
+      const int ink = CaptionInk(bar, modes[i]);
+      if (modes[i] == pressed)
+        EXPECT_GT(ink, normal[i] + normal[i] / 8) << "bold strokes are wider";
+      else
+        EXPECT_LE(ink, normal[i] + normal[i] / 16);
+    }
+  }
+  window_.RunCommand(ids::WindowListCommand);
+  for (size_t i = 0; i < std::size(modes); ++i)
+    EXPECT_LE(CaptionInk(bar, modes[i]), normal[i] + normal[i] / 16) << "back to normal";
 }
 
 TEST_F(PickModes, ADragShowsTheMousePositionOnlyWhenAskedTo) {

@@ -69,7 +69,7 @@ TEST(SkinMenu, EntriesFollowTheBuiltInSkinsInOrder) {
   ASSERT_EQ(skins.size(), 6u);
   const Command* standard = CommandRow(ids::NoSkinCommand);
   ASSERT_NE(standard, nullptr);
-  EXPECT_STREQ(standard->textKey, "keinSkin1");
+  EXPECT_STREQ(standard->textKey, "NoSkinCommand");
   for (size_t i = 1; i < skins.size(); ++i) {
     const Command* row = CommandRow(ids::FirstSkinCommand + static_cast<unsigned>(i) - 1);
     ASSERT_NE(row, nullptr) << i;

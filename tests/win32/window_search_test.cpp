@@ -172,7 +172,7 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
     ::GetWindowTextW(dialog_->hwnd(), text, 64);
     EXPECT_EQ(win::Narrow(text), texts::kWindowSearch.Text("TfrmSearch", language));
     ::GetWindowTextW(::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kClearId), text, 64);
-    EXPECT_EQ(win::Narrow(text), texts::kWindowSearch.Text("Button1", language));
+    EXPECT_EQ(win::Narrow(text), texts::kWindowSearch.Text("ClearButton", language));
   }
 }
 

@@ -10,7 +10,7 @@ constexpr TranslationEntry kEntries[] = {
     // key          German                                                English
     {"TfrmAbout",   "About Quilbo",                                       "About Quilbo"},
     {"TitleLabel",  "Version %u.%u.%u.%u",                                "Version %u.%u.%u.%u"},
-    {"Label6",      "Freeware",                                           "Freeware"},
+    {"FreewareLabel", "Freeware",                                         "Freeware"},
     {"lblPurpose",  "Fenster, Controls und Prozesse untersuchen",         "Inspect windows, controls and processes"},
     {"WinVer",      "OS Version: ",                                       "OS Version: "},
     {"FreeMem",     "Physical Memory: %s KB",                             "Physical Memory: %s KB"},

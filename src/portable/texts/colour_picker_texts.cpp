@@ -13,12 +13,12 @@ constexpr TranslationEntry kEntries[] = {
     {"LabelDelphi",           "Delphi:",                               "Delphi:"},
     {"LabelDarker",           "dunkler",                               "dunkler"},
     {"LabelLighter",          "heller",                                "heller"},
-    {"Brightnessbar.Hint",    "Helligkeit ver\u00e4ndern",             "Helligkeit ver\u00e4ndern"},
-    {"SpeedButton2.Hint",     "Zoom in",                               "Zoom in"},
-    {"SpeedButton1.Hint",     "Zoom out",                              "Zoom out"},
-    {"BitBtn1.Hint",          "Maustaste dr\u00fccken und \u00fcber den Bildschirm ziehen",
+    {"Brightnessbar.Hint",    "Helligkeit verändern",                  "Helligkeit verändern"},
+    {"ZoomInButton.Hint",     "Zoom in",                               "Zoom in"},
+    {"ZoomOutButton.Hint",    "Zoom out",                              "Zoom out"},
+    {"PickButton.Hint",          "Maustaste drücken und über den Bildschirm ziehen",
                               "Press the mouse button and drag across the screen"},
-    {"SpeedButton3.Hint",     "In die Zwischenablage kopieren",        "Copy to Clipboard"},
+    {"CopyButton.Hint",       "In die Zwischenablage kopieren",        "Copy to Clipboard"},
     // Shown in the fields where the screen gives no colour for the point.
     {"PixelUnreadable",       "nicht lesbar",                          "unreadable"},
 };

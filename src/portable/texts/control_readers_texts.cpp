@@ -11,7 +11,7 @@ constexpr TranslationEntry kEntries[] = {
     // key               German                                          English
     {"strCONTROL_TEXT",  "Control Text - ",                              "Control Text - "},
     {"strOS_ERROR",      "Systemfehler. Code: %d.\n%s",                  "System Error. Code: %d.\n%s"},
-    {"strTARGET_GONE",   "Das Programm des Fensters wurde w\u00e4hrend des Auslesens beendet.",
+    {"strTARGET_GONE",   "Das Programm des Fensters wurde während des Auslesens beendet.",
                          "The window's program ended while it was being read."},
     {"strNOT_ANSWERING", "Das Fenster antwortet nicht.",                 "The window does not answer."},
     {"strTOO_WIDE",      "Ein 64-Bit-Programm kann nur die 64-Bit-Ausgabe von Quilbo auslesen.",
@@ -22,7 +22,7 @@ constexpr TranslationEntry kEntries[] = {
     {"strREAD_CUT_SHORT", "Auslesen vorzeitig beendet: nur der Anfang wird angezeigt.",
                          "Read cut short: only the beginning is shown."},
     // The window of a long read.
-    {"strREADING",       "Lese das Fenster aus... %d Eintr\u00e4ge",     "Reading the window... %d items"},
+    {"strREADING",       "Lese das Fenster aus... %d Einträge",          "Reading the window... %d items"},
     {"strCANCEL",        "Abbrechen",                                    "Cancel"},
     // German only.
     {"strHANDLE_NOT_FOUND", "Handle nicht gefunden...",                  "Handle nicht gefunden..."},
