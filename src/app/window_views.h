@@ -158,8 +158,7 @@ class WindowViews : public win::LanguageAware {
   HIMAGELIST TreeImages() const { return treeImages_.get(); }
 
  private:
-  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+  LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void FillWindowList(bool invisible);
   void SetWindowListCaptions();
   // Sorts the rows by a column in the shared direction and shows them in `list`.

@@ -17,11 +17,12 @@
 #include "inspector/inspector_values.h"
 #include "portable/inspector_hint.h"
 #include "portable/text_forms.h"
-#include "portable/utf.h"
 #include "portable/texts/texts.h"
+#include "portable/utf.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/file_manager.h"
+#include "win/subclass.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -214,8 +215,7 @@ bool TfrmOI::OnCreate() {
     std::wstring text = win::Widen(BoolToText(value));
     ::SendMessageW(spSkinComboBox1_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
-  ::SetWindowSubclass(List_, &TfrmOI::ListSubclassProc, kListSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TfrmOI::OnListMessage>(List_, this, kListSubclassId);
 
   CreateMenus();
   ApplyDpi();
@@ -883,15 +883,6 @@ void TfrmOI::OnInitMenuPopup(HMENU menu) {
   }
 }
 
-LRESULT CALLBACK TfrmOI::ListSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR refData) {
-  try {
-    return reinterpret_cast<TfrmOI*>(refData)->OnListMessage(hwnd, message, wParam, lParam);
-  } catch (...) {
-    return ::DefSubclassProc(hwnd, message, wParam, lParam);
-  }
-}
-
 LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
@@ -940,9 +931,6 @@ LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     }
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(hwnd, &TfrmOI::ListSubclassProc, kListSubclassId);
-      break;
     default:
       break;
   }

@@ -11,6 +11,7 @@
 
 #include "win/handles.h"
 #include "win/skin_switch.h"
+#include "win/subclass.h"
 #include "win/window_base.h"
 
 namespace quilbo::win {
@@ -358,7 +359,7 @@ class SourceEditor::Impl : public Window, public SkinAware {
     ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
                    static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
-    ::SetWindowSubclass(edit_, &EditSubclass, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    Subclass<&Impl::EditMessage>(edit_, this, kEditSubclassId);
     Layout();
     return true;
   }
@@ -502,16 +503,6 @@ class SourceEditor::Impl : public Window, public SkinAware {
   }
 
  private:
-  static LRESULT CALLBACK EditSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<Impl*>(data);
-    try {
-      return self->EditMessage(hwnd, message, wParam, lParam);
-    } catch (...) {
-      return ::DefSubclassProc(hwnd, message, wParam, lParam);
-    }
-  }
-
   LRESULT EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_KEYDOWN: {
@@ -544,9 +535,6 @@ class SourceEditor::Impl : public Window, public SkinAware {
           Refresh();
           return result;
         }
-        break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(hwnd, &EditSubclass, kEditSubclassId);
         break;
     }
     const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);

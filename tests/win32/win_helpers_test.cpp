@@ -1,0 +1,62 @@
+// The small owning helpers of the Win32 layer, each on a real window of this
+// thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "win/subclass.h"
+
+namespace quilbo::win {
+namespace {
+
+std::wstring TextOf(HWND window) {
+  wchar_t buffer[64]{};
+  ::GetWindowTextW(window, buffer, 64);
+  return buffer;
+}
+
+struct TextWatcher {
+  bool throwOnText = false;
+  int textsSeen = 0;
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+      ++textsSeen;
+      if (throwOnText) throw std::runtime_error("handler failed");
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+  }
+};
+
+TEST(Subclass, HandlerSeesMessagesAndAFailingOneFallsBackToTheControl) {
+  struct Case {
+    const char* name;
+    bool throwOnText;
+    bool removeFirst;
+    int textsSeen;
+  };
+  const Case cases[] = {
+      {"handler runs, then the control", false, false, 1},
+      {"an exception leaves the message to the control", true, false, 1},
+      {"a removed subclass sees nothing", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"before", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    TextWatcher watcher;
+    watcher.throwOnText = c.throwOnText;
+    ASSERT_TRUE(Subclass<&TextWatcher::Handle>(edit, &watcher, 7));
+    if (c.removeFirst) RemoveSubclass<&TextWatcher::Handle>(edit, 7);
+    ::SetWindowTextW(edit, L"after");
+    EXPECT_EQ(TextOf(edit), L"after");
+    EXPECT_EQ(watcher.textsSeen, c.textsSeen);
+    ::DestroyWindow(edit);
+  }
+}
+
+}  // namespace
+}  // namespace quilbo::win
