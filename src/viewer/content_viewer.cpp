@@ -81,7 +81,6 @@ class Panel : public win::Window {
 
 class ContentViewer;
 ContentViewer* g_viewer = nullptr;
-HHOOK g_keyHook = nullptr;
 
 class ContentViewer final : public TfrmInfo2,
                             public win::Window,
@@ -89,10 +88,6 @@ class ContentViewer final : public TfrmInfo2,
                             public win::SkinAware {
  public:
   explicit ContentViewer(HWND mainWindow) : mainWindow_(mainWindow) {}
-  ~ContentViewer() override {
-    if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
-    g_keyHook = nullptr;
-  }
 
   bool Create() {
     static const ATOM atom =
@@ -115,7 +110,8 @@ class ContentViewer final : public TfrmInfo2,
     CreateChildren();
     ApplyLanguage();
     ApplySkin();
-    g_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, &KeyPreview, nullptr, ::GetCurrentThreadId());
+    keyHook_.reset(
+        ::SetWindowsHookExW(WH_GETMESSAGE, &KeyPreview, nullptr, ::GetCurrentThreadId()));
     Layout();
     return true;
   }
@@ -464,8 +460,7 @@ class ContentViewer final : public TfrmInfo2,
         if (wParam) ShowCaption(Text("MSG_MENU_EXITLOOP"));
         return 0;
       case WM_DESTROY:
-        if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
-        g_keyHook = nullptr;
+        keyHook_.reset();
         return 0;
     }
     return Default(message, wParam, lParam);
@@ -498,7 +493,8 @@ class ContentViewer final : public TfrmInfo2,
         g_viewer->Close();
       }
     }
-    return ::CallNextHookEx(g_keyHook, code, wParam, lParam);
+    // The first argument is ignored since Windows NT.
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
   static UINT_PTR CALLBACK SaveDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
@@ -828,6 +824,8 @@ class ContentViewer final : public TfrmInfo2,
   std::function<void()> hourglassOff_;
   std::function<void()> onClose_;
   std::function<void(Language)> localizeScriptHints_;
+  // Last, so that it is gone before anything it looks at.
+  win::UniqueHook keyHook_;
 };
 
 std::unique_ptr<ContentViewer> g_instance;

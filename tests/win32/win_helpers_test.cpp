@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "win/handles.h"
 #include "win/subclass.h"
 
 namespace quilbo::win {
@@ -56,6 +58,48 @@ TEST(Subclass, HandlerSeesMessagesAndAFailingOneFallsBackToTheControl) {
     EXPECT_EQ(watcher.textsSeen, c.textsSeen);
     ::DestroyWindow(edit);
   }
+}
+
+// What the hook below saw of this thread's posted messages.
+int g_hookedMessages = 0;
+
+LRESULT CALLBACK CountingHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE &&
+      reinterpret_cast<const MSG*>(lParam)->message == WM_APP + 5)
+    ++g_hookedMessages;
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int HookedMessagesAfterPosting() {
+  g_hookedMessages = 0;
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP + 5, 0, 0);
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  return g_hookedMessages;
+}
+
+UniqueHook InstallCountingHook() {
+  return UniqueHook(
+      ::SetWindowsHookExW(WH_GETMESSAGE, &CountingHook, nullptr, ::GetCurrentThreadId()));
+}
+
+TEST(UniqueHook, HookLivesExactlyAsLongAsItsLastOwner) {
+  {
+    UniqueHook hook = InstallCountingHook();
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(HookedMessagesAfterPosting(), 1);
+  }
+  EXPECT_EQ(HookedMessagesAfterPosting(), 0) << "the owner died but the hook stayed";
+
+  UniqueHook kept;
+  {
+    UniqueHook first = InstallCountingHook();
+    kept = std::move(first);
+  }
+  EXPECT_EQ(HookedMessagesAfterPosting(), 1) << "the moved-from owner took the hook with it";
+  kept.reset();
+  EXPECT_EQ(HookedMessagesAfterPosting(), 0);
 }
 
 }  // namespace
