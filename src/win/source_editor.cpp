@@ -9,6 +9,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "win/com.h"
 #include "win/handles.h"
 #include "win/skin_switch.h"
 #include "win/subclass.h"
@@ -328,10 +329,6 @@ TokenStyle StyleOf(TokenKind kind) {
 
 class SourceEditor::Impl : public Window, public SkinAware {
  public:
-  ~Impl() override {
-    if (document_) document_->Release();
-  }
-
   bool Create(HWND parent, const RECT& bounds, int controlId) {
     const wchar_t* editClass = RichEditClass();
     if (!editClass) return false;
@@ -351,11 +348,9 @@ class SourceEditor::Impl : public Window, public SkinAware {
     ::SendMessageW(edit_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     ::SendMessageW(edit_, EM_SETTARGETDEVICE, 0, 1);  // no wrapping: lines stay lines
     ::SendMessageW(edit_, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_SCROLL);
-    IRichEditOle* ole = nullptr;
-    if (::SendMessageW(edit_, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole)) && ole) {
-      ole->QueryInterface(kTextDocumentId, reinterpret_cast<void**>(&document_));
-      ole->Release();
-    }
+    ComPtr<IRichEditOle> ole;
+    if (::SendMessageW(edit_, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(ole.put())) && ole)
+      ole->QueryInterface(kTextDocumentId, document_.put_void());
     ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
                    static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
@@ -887,7 +882,7 @@ class SourceEditor::Impl : public Window, public SkinAware {
   }
 
   HWND edit_ = nullptr;
-  ITextDocument* document_ = nullptr;
+  ComPtr<ITextDocument> document_;
   Highlighter highlighter_ = Highlighter::None;
   bool gutterVisible_ = false;
   std::wstring fontFace_ = L"Verdana";
