@@ -22,6 +22,7 @@
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/modal_loop.h"
 #include "win/skin_switch.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -215,17 +216,7 @@ class ContentViewer final : public TfrmInfo2,
     // The main window takes no input while the viewer is open modally.
     modal_ = true;
     if (mainWindow_) ::EnableWindow(mainWindow_, FALSE);
-    MSG message;
-    while (IsVisible()) {
-      const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-      if (got == 0) {
-        ::PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      if (got < 0) break;
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
+    win::RunMessagesWhile([this] { return IsVisible(); });
     EndModal();
   }
 
@@ -573,17 +564,7 @@ class ContentViewer final : public TfrmInfo2,
     if (mainWindow_) ::EnableWindow(mainWindow_, TRUE);
   }
 
-  void PumpMessages() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
+  void PumpMessages() { win::PumpWaitingMessages(); }
 
   void ShowPage(ViewerPage page) {
     activePage_ = page;

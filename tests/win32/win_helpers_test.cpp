@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "win/handles.h"
+#include "win/modal_loop.h"
 #include "win/subclass.h"
 
 namespace quilbo::win {
@@ -100,6 +102,76 @@ TEST(UniqueHook, HookLivesExactlyAsLongAsItsLastOwner) {
   EXPECT_EQ(HookedMessagesAfterPosting(), 1) << "the moved-from owner took the hook with it";
   kept.reset();
   EXPECT_EQ(HookedMessagesAfterPosting(), 0);
+}
+
+constexpr UINT kEndLoop = WM_APP + 9;
+
+void PostToThisThread(UINT message) { ::PostThreadMessageW(::GetCurrentThreadId(), message, 0, 0); }
+
+// The quit code waiting in the queue, or -1 when there is none.
+int WaitingQuitCode() {
+  MSG message;
+  if (!::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return -1;
+  return static_cast<int>(message.wParam);
+}
+
+TEST(NestedLoops, EndOnTheirConditionOrHandAQuitOnUnchanged) {
+  struct Case {
+    const char* name;
+    std::function<bool(bool& ended)> run;
+  };
+  const Case cases[] = {
+      {"blocking loop",
+       [](bool& ended) {
+         return RunMessagesWhile([&] { return !ended; },
+                                 [&](MSG& message) {
+                                   if (message.message == kEndLoop) ended = true;
+                                   return message.message == kEndLoop;
+                                 });
+       }},
+      {"pump",
+       [](bool& ended) {
+         return PumpWaitingMessages([&](MSG& message) {
+           if (message.message == kEndLoop) ended = true;
+           return message.message == kEndLoop;
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ended = false;
+    PostToThisThread(kEndLoop);
+    EXPECT_TRUE(c.run(ended));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(WaitingQuitCode(), -1);
+
+    ended = false;
+    ::PostQuitMessage(23);
+    EXPECT_FALSE(c.run(ended));
+    EXPECT_EQ(WaitingQuitCode(), 23) << "the outer loop must still see the quit";
+  }
+}
+
+// A window that posts itself a new message for every one it gets.
+LRESULT CALLBACK EndlessPoster(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    ::PostMessageW(window, WM_APP, 0, 0);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(NestedLoops, PumpReturnsWhileASenderKeepsPosting) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &EndlessPoster;
+  windowClass.lpszClassName = L"QuilboEndlessPoster";
+  ::RegisterClassW(&windowClass);
+  HWND poster = ::CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10,
+                                  nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(poster, nullptr);
+  ::PostMessageW(poster, WM_APP, 0, 0);
+  EXPECT_TRUE(PumpWaitingMessages());
+  ::DestroyWindow(poster);
 }
 
 }  // namespace
