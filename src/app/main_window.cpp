@@ -19,12 +19,13 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
-#include "tools/icon_bar.h"
 #include "settings/app_icon.h"
 #include "settings/tray_icon.h"
+#include "tools/icon_bar.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/splitter.h"
+#include "win/subclass.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -110,26 +111,23 @@ bool ShownStyle(HWND child) { return child && (::GetWindowLongW(child, GWL_STYLE
 
 }  // namespace
 
-LRESULT CALLBACK TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+LRESULT TfrmQuilbo::PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     int index = static_cast<int>(::SendMessageW(toolbar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
     TBBUTTON button{};
     if (index >= 0 && ::SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
         button.idCommand == static_cast<int>(PickWindowCommand)) {
-      reinterpret_cast<TfrmQuilbo*>(self)->EnterPickMode(PickWindowCommand, true);
+      EnterPickMode(PickWindowCommand, true);
       return 0;
     }
   }
   return ::DefSubclassProc(toolbar, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfrmQuilbo::StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR, DWORD_PTR self) {
+LRESULT TfrmQuilbo::StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
   // The status bar does not pass its check boxes' clicks on; the main window serves them.
-  if (message == WM_COMMAND)
-    return ::SendMessageW(reinterpret_cast<TfrmQuilbo*>(self)->hwnd(), message, wParam, lParam);
+  if (message == WM_COMMAND) return ::SendMessageW(hwnd(), message, wParam, lParam);
   return ::DefSubclassProc(bar, message, wParam, lParam);
 }
 
@@ -327,7 +325,7 @@ void TfrmQuilbo::CreateBars() {
     ::SendMessageW(tb, TB_SETPARENT, reinterpret_cast<WPARAM>(hwnd()), 0);
   }
   // The finder is dragged from its button: the press itself starts the pick.
-  ::SetWindowSubclass(toolbarPick_, &PickToolbarProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TfrmQuilbo::PickToolbarProc>(toolbarPick_, this);
   RebuildImages();
   AddButtons(toolbarStandard_, BarId::Standard);
   AddButtons(toolbarLists_, BarId::Lists);
@@ -387,7 +385,7 @@ void TfrmQuilbo::CreateStatusBar() {
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(ids::StatusBarControl)), instance,
                                  nullptr);
   ::SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  ::SetWindowSubclass(statusBar_, &StatusBarProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TfrmQuilbo::StatusBarProc>(statusBar_, this);
 }
 
 void TfrmQuilbo::CreatePages() {

@@ -219,10 +219,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static LRESULT CALLBACK PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR id, DWORD_PTR self);
-  static LRESULT CALLBACK StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR id, DWORD_PTR self);
+  LRESULT PickToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT StatusBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);
   void OnCreate();
   void OnSize();
   void OnCommand(unsigned id);

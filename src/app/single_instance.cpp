@@ -107,10 +107,7 @@ bool AlreadyRunning(const std::wstring& name, const std::wstring& mainFormClass,
   if (g_instanceBlock) throw std::logic_error("Do not call AlreadyRunning more than once!");
 
   std::wstring blockName = name;
-  const OsVersion& os = CurrentOsVersion();
-  bool xpOrLater = os.platform == OsPlatform::WinNT && (os.major > 5 || (os.major == 5 && os.minor >= 1));
-  if (!sessionLocal && (::GetSystemMetrics(SM_REMOTESESSION) != 0 || xpOrLater))
-    blockName = L"Global\\" + name;
+  if (!sessionLocal) blockName = L"Global\\" + name;
 
   g_instanceBlock = std::make_unique<TSharedMem>(blockName, 4);
   auto* firstThread = static_cast<volatile uint32_t*>(g_instanceBlock->Buffer());

@@ -14,6 +14,7 @@
 #include "core/window_system.h"
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
+#include "win/subclass.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -119,8 +120,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   SetCheckTexts();
 
   for (int page = 0; page < 3; ++page) {
-    ::SetWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId,
-                        reinterpret_cast<DWORD_PTR>(this));
+    win::Subclass<&WindowViews::PageSubclassProc>(main_.Page(page), this, kPageSubclassId);
     RECT client{};
     ::GetClientRect(main_.Page(page), &client);
     ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED,
@@ -134,20 +134,18 @@ WindowViews::~WindowViews() {
   CancelTreeBuild();
   CancelWindowList();
   for (int page = 0; page < 3; ++page)
-    if (main_.Page(page))
-      ::RemoveWindowSubclass(main_.Page(page), &WindowViews::PageSubclassProc, kPageSubclassId);
+    win::RemoveSubclass<&WindowViews::PageSubclassProc>(main_.Page(page), kPageSubclassId);
 }
 
 // The pages are plain containers: each view fills its page whenever the main
 // window sizes it.
-LRESULT CALLBACK WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam,
-                                               LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data) {
+LRESULT WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTreeNodesWaiting) {
-    reinterpret_cast<WindowViews*>(data)->TakeBuiltNodes();
+    TakeBuiltNodes();
     return 0;
   }
   if (message == kWindowRowsWaiting) {
-    reinterpret_cast<WindowViews*>(data)->TakeWindowRows();
+    TakeWindowRows();
     return 0;
   }
   if (message == WM_SIZE) {

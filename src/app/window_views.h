@@ -173,8 +173,7 @@ class WindowViews : public win::LanguageAware {
   HIMAGELIST TreeImages();
 
  private:
-  static LRESULT CALLBACK PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR id, DWORD_PTR data);
+  LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void CancelWindowList();
   // Adds the rows the worker has read; ends the fill after its last.
   void TakeWindowRows();

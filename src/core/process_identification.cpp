@@ -10,46 +10,21 @@ namespace quilbo {
 
 namespace {
 
-std::wstring FileNamePart(const std::wstring& path) {
-  auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 bool ListBySnapshot(ProcessTable& table, bool fullPaths) {
   win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  bool modern = IsWin2000OrLater() || IsWinXPOrVista();
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
     std::wstring text;
     if (entry.th32ProcessID == 0) {
       text = kSystemIdleProcess;
-    } else if (modern) {
+    } else {
       text = GetProcessImagePath(entry.th32ProcessID, fullPaths);
       if (text.empty()) text = entry.szExeFile;
-    } else {
-      text = fullPaths ? std::wstring(entry.szExeFile) : FileNamePart(entry.szExeFile);
     }
     table.push_back({std::move(text), entry.th32ProcessID});
-  }
-  return true;
-}
-
-bool ListByPsapi(ProcessTable& table, bool fullPaths) {
-  DWORD ids[1025] = {};
-  DWORD bytes = 0;
-  if (!::EnumProcesses(ids, sizeof ids, &bytes)) return false;
-  for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
-    std::wstring text;
-    if (ids[i] == 0)
-      text = kSystemIdleProcess;
-    else if (ids[i] == 2 && IsWinNT4())
-      text = kSystemProcess;
-    else
-      text = GetProcessImagePath(ids[i], fullPaths);
-    if (!text.empty()) table.push_back({std::move(text), ids[i]});
   }
   return true;
 }
@@ -67,11 +42,6 @@ std::wstring SnapshotExeFile(uint32_t processId) {
   }
   return {};
 }
-
-bool IsWinNT3() { return IsWinNT3(CurrentOsVersion()); }
-bool IsWinNT4() { return IsWinNT4(CurrentOsVersion()); }
-bool IsWin2000OrLater() { return IsWin2000OrLater(CurrentOsVersion()); }
-bool IsWinXPOrVista() { return IsWinXPOrVista(CurrentOsVersion()); }
 
 std::wstring GetProcessImagePath(uint32_t processId, bool fullPaths) {
   // The limited right is granted for far more processes (services, elevated
@@ -96,7 +66,6 @@ std::wstring GetProcessImagePath(uint32_t processId, bool fullPaths) {
 }
 
 bool ListProcesses(ProcessTable& table, bool fullPaths) {
-  if (IsWinNT3() || IsWinNT4()) return ListByPsapi(table, fullPaths);
   return ListBySnapshot(table, fullPaths);
 }
 
@@ -108,10 +77,8 @@ std::wstring GetWindowProcessPath(HWND hwnd) {
   // Only this one process is asked, not every process on the machine; the
   // answers are those the whole table would give for it.
   if (processId == 0) return kSystemIdleProcess;
-  bool oldNt = IsWinNT3() || IsWinNT4();
-  if (oldNt && processId == 2 && IsWinNT4()) return kSystemProcess;
   std::wstring path = GetProcessImagePath(processId, true);
-  if (!path.empty() || oldNt) return path;
+  if (!path.empty()) return path;
   return SnapshotExeFile(processId);
 }
 

@@ -15,7 +15,6 @@ struct ProcessEntry {
 using ProcessTable = std::vector<ProcessEntry>;
 
 inline constexpr wchar_t kSystemIdleProcess[] = L"System Idle Process";
-inline constexpr wchar_t kSystemProcess[] = L"System Process";
 
 // The executable path of the window's process, or empty.
 std::wstring GetWindowProcessPath(HWND hwnd);
@@ -26,10 +25,5 @@ bool ListProcesses(ProcessTable& table, bool fullPaths);
 std::wstring SnapshotExeFile(uint32_t processId);
 // Path (or base name) of one process; empty when it cannot be opened.
 std::wstring GetProcessImagePath(uint32_t processId, bool fullPaths);
-
-bool IsWinNT3();
-bool IsWinNT4();
-bool IsWin2000OrLater();
-bool IsWinXPOrVista();
 
 }  // namespace quilbo

@@ -11,6 +11,7 @@
 #include "core/window_picking.h"
 #include "core/window_system.h"
 #include "win/handles.h"
+#include "win/modal_loop.h"
 
 namespace quilbo {
 
@@ -25,17 +26,10 @@ std::wstring TrimUpper(std::wstring text) {
 }
 
 void ProcessPendingMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
+  win::PumpWaitingMessages([](MSG& message) {
     HWND active = ::GetActiveWindow();
-    if (active && ::IsDialogMessageW(active, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+    return active && ::IsDialogMessageW(active, &message);
+  });
 }
 
 }  // namespace

@@ -114,29 +114,24 @@ bool ForceForegroundWindow(HWND hwnd) {
   if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
   if (::GetForegroundWindow() == hwnd) return true;
 
-  if (NeedsForegroundWorkaround(CurrentOsVersion())) {
-    DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
-    DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
-    if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
-      ::BringWindowToTop(hwnd);
-      ::SetForegroundWindow(hwnd);
-      ::AttachThreadInput(targetThread, foregroundThread, FALSE);
-      // Detaching may drop the foreground again (Wine does); the window has
-      // the right to it now, so one more request keeps it.
-      if (::GetForegroundWindow() != hwnd) ::SetForegroundWindow(hwnd);
-    } else {
-      DWORD oldTimeout = 0;
-      ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
-      ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
-      ::BringWindowToTop(hwnd);
-      ::SetForegroundWindow(hwnd);
-      ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
-                              SPIF_SENDCHANGE);
-    }
-  } else {
+  DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
+  DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
+  if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
     ::BringWindowToTop(hwnd);
     ::SetForegroundWindow(hwnd);
+    ::AttachThreadInput(targetThread, foregroundThread, FALSE);
+    // Detaching may drop the foreground again (Wine does); the window has
+    // the right to it now, so one more request keeps it.
+    if (::GetForegroundWindow() != hwnd) ::SetForegroundWindow(hwnd);
+  } else {
+    DWORD oldTimeout = 0;
+    ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
+    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+    ::BringWindowToTop(hwnd);
+    ::SetForegroundWindow(hwnd);
+    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
+                            SPIF_SENDCHANGE);
   }
   return ::GetForegroundWindow() == hwnd;
 }

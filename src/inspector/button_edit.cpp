@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win/handles.h"
+#include "win/subclass.h"
 
 namespace quilbo {
 
@@ -40,8 +41,7 @@ bool ButtonEdit::Create(HWND parent, int id, Events events) {
                         WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr, instance, nullptr);
   if (!edit_ || !button_ || !tooltip_) return false;
-  ::SetWindowSubclass(edit_, &ButtonEdit::EditSubclassProc, kSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&ButtonEdit::EditSubclassProc>(edit_, this, kSubclassId);
   // Long values wrap instead of running off the screen; line breaks show.
   ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
   ::SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
@@ -152,40 +152,30 @@ LRESULT ButtonEdit::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Default(message, wParam, lParam);
 }
 
-LRESULT CALLBACK ButtonEdit::EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR, DWORD_PTR refData) {
-  auto* self = reinterpret_cast<ButtonEdit*>(refData);
-  try {
-    switch (message) {
-      case WM_KEYDOWN:
-        if (wParam == VK_RETURN) {
-          if (self->events_.onEnter) self->events_.onEnter();
-          return 0;
-        }
-        break;
-      case WM_CHAR:
-        // The character of a consumed Enter would only beep.
-        if (wParam == L'\r' || wParam == L'\n') return 0;
-        break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(hwnd, &ButtonEdit::EditSubclassProc, kSubclassId);
-        break;
-      case WM_CONTEXTMENU: {
-        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (at.x == -1 && at.y == -1) {
-          // From the keyboard: open at the edit's top-left corner.
-          at = POINT{0, 0};
-          ::ClientToScreen(hwnd, &at);
-        }
-        if (self->events_.onContextMenu && self->events_.onContextMenu(at)) return 0;
-        break;
+LRESULT ButtonEdit::EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        if (events_.onEnter) events_.onEnter();
+        return 0;
       }
-      default:
-        break;
+      break;
+    case WM_CHAR:
+      // The character of a consumed Enter would only beep.
+      if (wParam == L'\r' || wParam == L'\n') return 0;
+      break;
+    case WM_CONTEXTMENU: {
+      POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (at.x == -1 && at.y == -1) {
+        // From the keyboard: open at the edit's top-left corner.
+        at = POINT{0, 0};
+        ::ClientToScreen(hwnd, &at);
+      }
+      if (events_.onContextMenu && events_.onContextMenu(at)) return 0;
+      break;
     }
-  } catch (...) {
-    // Nothing may unwind through the system's frames; the message counts as handled.
-    return 0;
+    default:
+      break;
   }
   return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -44,8 +44,7 @@ class ButtonEdit : public win::Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static LRESULT CALLBACK EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR id, DWORD_PTR refData);
+  LRESULT EditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Layout();
   void AddTool(HWND tool);
 

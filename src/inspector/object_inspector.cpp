@@ -22,6 +22,7 @@
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/file_manager.h"
+#include "win/subclass.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -217,8 +218,7 @@ bool TfrmOI::OnCreate() {
     std::wstring text = win::Widen(BoolToText(value));
     ::SendMessageW(spSkinComboBox1_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
-  ::SetWindowSubclass(List_, &TfrmOI::ListSubclassProc, kListSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TfrmOI::OnListMessage>(List_, this, kListSubclassId);
 
   CreateMenus();
   ApplyDpi();
@@ -897,15 +897,6 @@ void TfrmOI::OnInitMenuPopup(HMENU menu) {
   }
 }
 
-LRESULT CALLBACK TfrmOI::ListSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR refData) {
-  try {
-    return reinterpret_cast<TfrmOI*>(refData)->OnListMessage(hwnd, message, wParam, lParam);
-  } catch (...) {
-    return ::DefSubclassProc(hwnd, message, wParam, lParam);
-  }
-}
-
 LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
@@ -954,9 +945,6 @@ LRESULT TfrmOI::OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       }
       break;
     }
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(hwnd, &TfrmOI::ListSubclassProc, kListSubclassId);
-      break;
     default:
       break;
   }

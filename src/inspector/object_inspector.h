@@ -95,8 +95,6 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
     Kind kind = Kind::Integer;
   };
 
-  static LRESULT CALLBACK ListSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR id, DWORD_PTR refData);
   LRESULT OnListMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   bool OnCreate();

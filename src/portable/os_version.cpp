@@ -31,26 +31,4 @@ OsVersionName NameOsVersion(const OsVersion& v) {
   return {};
 }
 
-bool IsWinNT3(const OsVersion& v) {
-  return v.platform == OsPlatform::WinNT && v.major == 3 &&
-         (v.minor == 1 || v.minor == 5 || v.minor == 51);
-}
-
-bool IsWinNT4(const OsVersion& v) { return v.platform == OsPlatform::WinNT && v.major == 4; }
-
-bool IsWin2000OrLater(const OsVersion& v) {
-  return v.platform == OsPlatform::WinNT && v.major > 4;
-}
-
-bool IsWinXPOrVista(const OsVersion& v) {
-  return v.platform == OsPlatform::WinNT &&
-         ((v.major == 5 && v.minor == 1) || v.major == 6);
-}
-
-bool NeedsForegroundWorkaround(const OsVersion& v) {
-  if (v.platform == OsPlatform::WinNT) return v.major > 4;
-  if (v.platform == OsPlatform::Win9x) return v.major > 4 || (v.major == 4 && v.minor > 0);
-  return true;
-}
-
 }  // namespace quilbo

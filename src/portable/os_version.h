@@ -24,12 +24,4 @@ struct OsVersionName {
 // Codes 0-7 name the versions up to Vista; later versions get codes from 8 on.
 OsVersionName NameOsVersion(const OsVersion& v);
 
-bool IsWinNT3(const OsVersion& v);
-bool IsWinNT4(const OsVersion& v);
-bool IsWin2000OrLater(const OsVersion& v);
-bool IsWinXPOrVista(const OsVersion& v);
-// Everything except Windows 95 and NT 4 needs the attach-input trick to take
-// the foreground.
-bool NeedsForegroundWorkaround(const OsVersion& v);
-
 }  // namespace quilbo

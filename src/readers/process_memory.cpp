@@ -193,36 +193,12 @@ uint64_t TWinNTProcessMemMgr::AllocBlock(uint64_t size) {
   return AddressOf(base);
 }
 
-// The 9x family.
-
-TWin9xProcessMemMgr::TWin9xProcessMemMgr(DWORD processId) : TForeignProcessMemMgr(processId) {}
-
-TWin9xProcessMemMgr::~TWin9xProcessMemMgr() {
-  // Views before their mappings, as each block's members go.
-  FSharedList.clear();
-}
-
-uint64_t TWin9xProcessMemMgr::AllocBlock(uint64_t size) {
-  SharedBlock block;
-  block.mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                         static_cast<DWORD>(size >> 32),
-                                         static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
-  if (!block.mapping) throw EOSError("CreateFileMapping", GetLastError());
-  block.view.reset(MapViewOfFile(block.mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
-  if (!block.view) throw EOSError("MapViewOfFile", GetLastError());
-  const uint64_t address = AddressOf(block.view.get());
-  FSharedList.push_back(std::move(block));
-  return address;
-}
-
 std::unique_ptr<TProcessMemMgr> MemMgrForWindow(HWND window) {
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   if (processId == GetCurrentProcessId()) return std::make_unique<TOwnProcessMemMgr>();
   // A handle that names no window gives process 0, whose opening fails with
   // the system's error.
-  if (CurrentOsVersion().platform == OsPlatform::Win9x)
-    return std::make_unique<TWin9xProcessMemMgr>(processId);
   return std::make_unique<TWinNTProcessMemMgr>(processId);
 }
 

@@ -143,26 +143,6 @@ class TWinNTProcessMemMgr : public TForeignProcessMemMgr {
   std::vector<uint64_t> FBlockList;
 };
 
-// The 9x family: every block is a new unnamed shared mapping, whose view
-// lies at the same address in every process there. (On the NT family a view
-// is private to the process that maps it, so this serves only the tool's own
-// process there.)
-class TWin9xProcessMemMgr : public TForeignProcessMemMgr {
- public:
-  explicit TWin9xProcessMemMgr(DWORD processId);
-  ~TWin9xProcessMemMgr() override;
-
- protected:
-  uint64_t AllocBlock(uint64_t size) override;
-
- private:
-  struct SharedBlock {
-    win::UniqueHandle mapping;
-    win::UniqueMappedView view;
-  };
-  std::vector<SharedBlock> FSharedList;
-};
-
 // A new manager for the process that owns the window: the own-process one for
 // the tool's own windows, else one for the other process (whose opening fails
 // for a handle that names no window).

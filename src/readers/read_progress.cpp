@@ -4,6 +4,7 @@
 #include <string>
 
 #include "portable/texts/texts.h"
+#include "win/modal_loop.h"
 #include "win/unicode.h"
 #include "win/window_base.h"
 
@@ -51,20 +52,12 @@ class ReadProgressWindow : public win::Window {
   // Answers what waits in the queue: the owner repaints, the Cancel button
   // and Escape are heard. The owner is disabled, so no command of its starts.
   void PumpMessages() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(message.wParam));
-        cancelled_ = true;
-        return;
-      }
-      if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-        cancelled_ = true;
-        continue;
-      }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
+    const bool quitting = !win::PumpWaitingMessages([this](MSG& message) {
+      if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
+      cancelled_ = true;
+      return true;
+    });
+    if (quitting) cancelled_ = true;
   }
 
  protected:

@@ -16,6 +16,7 @@
 #include "script/input_box.h"
 #include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
+#include "win/subclass.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
 
@@ -138,7 +139,7 @@ TframePScript* TframePScript::Existing() { return gFrame; }
 void TframePScript::SetDialogsForTests(FrameDialogs dialogs) { gDialogs = std::move(dialogs); }
 
 TframePScript::~TframePScript() {
-  if (hwnd()) ::RemoveWindowSubclass(::GetParent(hwnd()), &HostProc, kSubclassId);
+  if (hwnd()) win::RemoveSubclass<&TframePScript::HostProc>(::GetParent(hwnd()), kSubclassId);
 }
 
 bool TframePScript::Create(HWND host) {
@@ -170,8 +171,7 @@ bool TframePScript::Create(HWND host) {
   editor_.SetFont(L"Courier New", 13);
   editor_.SetHighlighter(win::Highlighter::Pascal);
   editor_.SetChangeCallback([this] { ScriptModified = true; });
-  ::SetWindowSubclass(editor_.EditHandle(), &KeyProc, kSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TframePScript::KeyProc>(editor_.EditHandle(), this, kSubclassId);
 
   output_ = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, L"EDIT", L"",
@@ -181,9 +181,9 @@ bool TframePScript::Create(HWND host) {
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   DEFAULT_PITCH | FF_SWISS, L"Arial"));
   ::SendMessageW(output_, WM_SETFONT, reinterpret_cast<WPARAM>(outputFont_.get()), FALSE);
-  ::SetWindowSubclass(output_, &KeyProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TframePScript::KeyProc>(output_, this, kSubclassId);
   // The page it lives on is sized by the viewer; the frame follows.
-  ::SetWindowSubclass(host, &HostProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TframePScript::HostProc>(host, this, kSubclassId);
   host_->SetHostObjects(
       {&editor_, reinterpret_cast<void*>(output_), this, ::GetModuleHandleW(nullptr)});
   ApplyLanguage();
@@ -218,7 +218,7 @@ void TframePScript::CreateToolBar() {
       0, L"BUTTON", L"GetDlgItem", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, kCheckBoxWidth,
       20, toolbar_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ChkGetDlgItem)), nullptr, nullptr);
   ::SendMessageW(checkBox_, WM_SETFONT, ::SendMessageW(toolbar_, WM_GETFONT, 0, 0), FALSE);
-  ::SetWindowSubclass(toolbar_, &ToolBarProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  win::Subclass<&TframePScript::ToolBarProc>(toolbar_, this, kSubclassId);
   if (HWND tips = reinterpret_cast<HWND>(::SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0))) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
@@ -645,29 +645,21 @@ LRESULT TframePScript::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
   return Default(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TframePScript::HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR self) {
-  if (message == WM_SIZE) {
-    auto* frame = reinterpret_cast<TframePScript*>(self);
-    ::MoveWindow(frame->hwnd(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-  }
+LRESULT TframePScript::HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) ::MoveWindow(hwnd(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
   return ::DefSubclassProc(host, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TframePScript::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR self) {
-  auto* frame = reinterpret_cast<TframePScript*>(self);
-  if (message == WM_KEYDOWN && frame->OnEditorKey(wParam)) return 0;
-  if (message == WM_LBUTTONDOWN) frame->ScriptMemoClick();
+LRESULT TframePScript::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && OnEditorKey(wParam)) return 0;
+  if (message == WM_LBUTTONDOWN) ScriptMemoClick();
   return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
 // The tool bar hands its check box's clicks on to the frame and colours it.
-LRESULT CALLBACK TframePScript::ToolBarProc(HWND toolbar, UINT message, WPARAM wParam,
-                                            LPARAM lParam, UINT_PTR, DWORD_PTR self) {
-  if (message == WM_COMMAND &&
-      reinterpret_cast<HWND>(lParam) == reinterpret_cast<TframePScript*>(self)->checkBox_)
-    return ::SendMessageW(reinterpret_cast<TframePScript*>(self)->hwnd(), message, wParam, lParam);
+LRESULT TframePScript::ToolBarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == checkBox_)
+    return ::SendMessageW(hwnd(), message, wParam, lParam);
   if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) {
     const SkinColors& c = win::CurrentSkin().colors;
     return reinterpret_cast<LRESULT>(

@@ -118,9 +118,9 @@ class TframePScript : public win::Window, public win::LanguageAware, public win:
   std::optional<std::wstring> ChooseFile(bool save);
   void AddOutputLine(const std::wstring& line);
   bool OnEditorKey(WPARAM key);
-  static LRESULT CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK KeyProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK ToolBarProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  LRESULT HostProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT KeyProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT ToolBarProc(HWND, UINT, WPARAM, LPARAM);
 
   FrameCommands commands_;
   std::unique_ptr<ScriptHost> host_;

@@ -6,6 +6,7 @@
 #include "portable/pascal/host_unit.h"
 #include "portable/texts/texts.h"
 #include "script/window_functions.h"
+#include "win/modal_loop.h"
 #include "win/unicode.h"
 
 namespace quilbo::script {
@@ -185,18 +186,10 @@ void ScriptHost::Stop() {
 }
 
 void ScriptHost::ProcessPendingMessages() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // the program is ending: the script ends with it
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      Stop();
-      return;
-    }
-    if (console_.preTranslate && console_.preTranslate(message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
+  const bool quitting = !win::PumpWaitingMessages(
+      [this](MSG& message) { return console_.preTranslate && console_.preTranslate(message); });
+  // the program is ending: the script ends with it
+  if (quitting) Stop();
 }
 
 }  // namespace quilbo::script

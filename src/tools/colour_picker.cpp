@@ -6,6 +6,7 @@
 #include "win/clipboard.h"
 #include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
+#include "win/modal_loop.h"
 #include "win/unicode.h"
 
 namespace quilbo::tools {
@@ -402,20 +403,11 @@ void TfrmColorPicker::RunModal() {
   closed_ = false;
   ::ShowWindow(hwnd(), SW_SHOW);
   ::SetForegroundWindow(hwnd());
-  MSG message{};
-  while (!closed_) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      // Quitting ends the picker too; the outer loop sees the quit as well.
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    if (got == -1) break;
-    if (PreTranslate(message)) continue;
-    if (::IsDialogMessageW(hwnd(), &message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
+  // Quitting ends the picker too; the outer loop sees the quit as well.
+  win::RunMessagesWhile([this] { return !closed_; },
+                        [this](MSG& message) {
+                          return PreTranslate(message) || ::IsDialogMessageW(hwnd(), &message);
+                        });
   EndPick();
   ::ShowWindow(hwnd(), SW_HIDE);
 }

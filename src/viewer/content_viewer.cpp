@@ -22,6 +22,7 @@
 #include "win/glyph_bitmaps.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
+#include "win/modal_loop.h"
 #include "win/skin_switch.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -81,7 +82,6 @@ class Panel : public win::Window {
 
 class ContentViewer;
 ContentViewer* g_viewer = nullptr;
-HHOOK g_keyHook = nullptr;
 
 class ContentViewer final : public TfrmInfo2,
                             public win::Window,
@@ -89,10 +89,6 @@ class ContentViewer final : public TfrmInfo2,
                             public win::SkinAware {
  public:
   explicit ContentViewer(HWND mainWindow) : mainWindow_(mainWindow) {}
-  ~ContentViewer() override {
-    if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
-    g_keyHook = nullptr;
-  }
 
   bool Create() {
     static const ATOM atom =
@@ -115,7 +111,8 @@ class ContentViewer final : public TfrmInfo2,
     CreateChildren();
     ApplyLanguage();
     ApplySkin();
-    g_keyHook = ::SetWindowsHookExW(WH_GETMESSAGE, &KeyPreview, nullptr, ::GetCurrentThreadId());
+    keyHook_.reset(
+        ::SetWindowsHookExW(WH_GETMESSAGE, &KeyPreview, nullptr, ::GetCurrentThreadId()));
     Layout();
     return true;
   }
@@ -219,17 +216,7 @@ class ContentViewer final : public TfrmInfo2,
     // The main window takes no input while the viewer is open modally.
     modal_ = true;
     if (mainWindow_) ::EnableWindow(mainWindow_, FALSE);
-    MSG message;
-    while (IsVisible()) {
-      const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-      if (got == 0) {
-        ::PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      if (got < 0) break;
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
+    win::RunMessagesWhile([this] { return IsVisible(); });
     EndModal();
   }
 
@@ -464,8 +451,7 @@ class ContentViewer final : public TfrmInfo2,
         if (wParam) ShowCaption(Text("MSG_MENU_EXITLOOP"));
         return 0;
       case WM_DESTROY:
-        if (g_keyHook) ::UnhookWindowsHookEx(g_keyHook);
-        g_keyHook = nullptr;
+        keyHook_.reset();
         return 0;
     }
     return Default(message, wParam, lParam);
@@ -498,7 +484,8 @@ class ContentViewer final : public TfrmInfo2,
         g_viewer->Close();
       }
     }
-    return ::CallNextHookEx(g_keyHook, code, wParam, lParam);
+    // The first argument is ignored since Windows NT.
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
   static UINT_PTR CALLBACK SaveDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
@@ -577,17 +564,7 @@ class ContentViewer final : public TfrmInfo2,
     if (mainWindow_) ::EnableWindow(mainWindow_, TRUE);
   }
 
-  void PumpMessages() {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
+  void PumpMessages() { win::PumpWaitingMessages(); }
 
   void ShowPage(ViewerPage page) {
     activePage_ = page;
@@ -830,6 +807,8 @@ class ContentViewer final : public TfrmInfo2,
   std::function<void()> hourglassOff_;
   std::function<void()> onClose_;
   std::function<void(Language)> localizeScriptHints_;
+  // Last, so that it is gone before anything it looks at.
+  win::UniqueHook keyHook_;
 };
 
 std::unique_ptr<ContentViewer> g_instance;

@@ -99,6 +99,11 @@ struct AcceleratorTraits {
   static Type Invalid() { return nullptr; }
   static void Close(Type h) { ::DestroyAcceleratorTable(h); }
 };
+struct HookTraits {
+  using Type = HHOOK;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ::UnhookWindowsHookEx(h); }
+};
 struct GlobalMemoryTraits {
   using Type = HGLOBAL;
   static Type Invalid() { return nullptr; }
@@ -120,6 +125,7 @@ using UniqueMemoryDc = Unique<MemoryDcTraits>;
 using UniqueImageList = Unique<ImageListTraits>;
 using UniqueCursor = Unique<CursorTraits>;
 using UniqueAccelerators = Unique<AcceleratorTraits>;
+using UniqueHook = Unique<HookTraits>;
 
 // A DC from GetDC/GetWindowDC, released with the window it came from.
 class WindowDc {

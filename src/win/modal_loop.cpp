@@ -2,19 +2,50 @@
 
 namespace quilbo::win {
 
-void RunModalLoop(HWND window) {
+namespace {
+
+// How long one pump may go on while new messages keep arriving.
+constexpr ULONGLONG kPumpLimitMs = 100;
+
+void Handle(MSG& message, const MessageFilter& filter) {
+  if (filter && filter(message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+}
+
+}  // namespace
+
+bool RunMessagesWhile(const std::function<bool()>& keepRunning, const MessageFilter& filter) {
   MSG message;
-  while (::IsWindow(window) && ::IsWindowVisible(window)) {
+  while (keepRunning()) {
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
-      return;
+      return false;
     }
-    if (got < 0) return;
-    if (::IsDialogMessageW(window, &message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
+    if (got < 0) return false;
+    Handle(message, filter);
   }
+  return true;
+}
+
+void RunModalLoop(HWND window) {
+  RunMessagesWhile([window] { return ::IsWindow(window) && ::IsWindowVisible(window); },
+                   [window](MSG& message) { return ::IsDialogMessageW(window, &message) != 0; });
+}
+
+bool PumpWaitingMessages(const MessageFilter& filter) {
+  const ULONGLONG deadline = ::GetTickCount64() + kPumpLimitMs;
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    Handle(message, filter);
+    if (::GetTickCount64() >= deadline) break;
+  }
+  return true;
 }
 
 bool WaitHandlingMessages(DWORD milliseconds) {
@@ -28,8 +59,7 @@ bool WaitHandlingMessages(DWORD milliseconds) {
         ::PostQuitMessage(static_cast<int>(message.wParam));
         return false;
       }
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
+      Handle(message, {});
       now = ::GetTickCount64();
     }
     if (now >= deadline) return true;

@@ -9,8 +9,10 @@
 #include <cwctype>
 #include <vector>
 
+#include "win/com.h"
 #include "win/handles.h"
 #include "win/skin_switch.h"
+#include "win/subclass.h"
 #include "win/window_base.h"
 
 namespace quilbo::win {
@@ -331,10 +333,6 @@ TokenStyle StyleOf(TokenKind kind, bool darkPage) {
 
 class SourceEditor::Impl : public Window, public SkinAware {
  public:
-  ~Impl() override {
-    if (document_) document_->Release();
-  }
-
   bool Create(HWND parent, const RECT& bounds, int controlId) {
     const wchar_t* editClass = RichEditClass();
     if (!editClass) return false;
@@ -354,15 +352,13 @@ class SourceEditor::Impl : public Window, public SkinAware {
     ::SendMessageW(edit_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     ::SendMessageW(edit_, EM_SETTARGETDEVICE, 0, 1);  // no wrapping: lines stay lines
     ::SendMessageW(edit_, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_SCROLL);
-    IRichEditOle* ole = nullptr;
-    if (::SendMessageW(edit_, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole)) && ole) {
-      ole->QueryInterface(kTextDocumentId, reinterpret_cast<void**>(&document_));
-      ole->Release();
-    }
+    ComPtr<IRichEditOle> ole;
+    if (::SendMessageW(edit_, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(ole.put())) && ole)
+      ole->QueryInterface(kTextDocumentId, document_.put_void());
     ApplyDefaultFormat();
     ::SendMessageW(edit_, EM_SETBKGNDCOLOR, 0,
                    static_cast<LPARAM>(ToColorRef(CurrentSkin().colors.window)));
-    ::SetWindowSubclass(edit_, &EditSubclass, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    Subclass<&Impl::EditMessage>(edit_, this, kEditSubclassId);
     Layout();
     return true;
   }
@@ -506,16 +502,6 @@ class SourceEditor::Impl : public Window, public SkinAware {
   }
 
  private:
-  static LRESULT CALLBACK EditSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<Impl*>(data);
-    try {
-      return self->EditMessage(hwnd, message, wParam, lParam);
-    } catch (...) {
-      return ::DefSubclassProc(hwnd, message, wParam, lParam);
-    }
-  }
-
   LRESULT EditMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_KEYDOWN: {
@@ -548,9 +534,6 @@ class SourceEditor::Impl : public Window, public SkinAware {
           Refresh();
           return result;
         }
-        break;
-      case WM_NCDESTROY:
-        ::RemoveWindowSubclass(hwnd, &EditSubclass, kEditSubclassId);
         break;
     }
     const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
@@ -903,7 +886,7 @@ class SourceEditor::Impl : public Window, public SkinAware {
   }
 
   HWND edit_ = nullptr;
-  ITextDocument* document_ = nullptr;
+  ComPtr<ITextDocument> document_;
   Highlighter highlighter_ = Highlighter::None;
   bool gutterVisible_ = false;
   std::wstring fontFace_ = L"Verdana";

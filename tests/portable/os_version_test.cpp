@@ -44,30 +44,5 @@ TEST(OsVersion, NamesEveryRowOfTheTable) {
   }
 }
 
-TEST(OsVersion, FamilyQuestions) {
-  OsVersion nt351{OsPlatform::WinNT, 3, 51, 0, ""};
-  OsVersion nt4{OsPlatform::WinNT, 4, 0, 0, ""};
-  OsVersion xp{OsPlatform::WinNT, 5, 1, 0, ""};
-  OsVersion vista{OsPlatform::WinNT, 6, 0, 0, ""};
-  OsVersion win10{OsPlatform::WinNT, 10, 0, 19045, ""};
-  OsVersion win95{OsPlatform::Win9x, 4, 0, 0, ""};
-  OsVersion win98{OsPlatform::Win9x, 4, 10, 0, ""};
-
-  EXPECT_TRUE(IsWinNT3(nt351));
-  EXPECT_FALSE(IsWinNT3(OsVersion{OsPlatform::WinNT, 3, 2, 0, ""}));
-  EXPECT_TRUE(IsWinNT4(nt4));
-  EXPECT_FALSE(IsWin2000OrLater(nt4));
-  EXPECT_TRUE(IsWin2000OrLater(win10));
-  EXPECT_FALSE(IsWin2000OrLater(win98));
-  EXPECT_TRUE(IsWinXPOrVista(xp));
-  EXPECT_TRUE(IsWinXPOrVista(vista));
-  EXPECT_FALSE(IsWinXPOrVista(win10));
-
-  EXPECT_FALSE(NeedsForegroundWorkaround(win95));
-  EXPECT_FALSE(NeedsForegroundWorkaround(nt4));
-  EXPECT_TRUE(NeedsForegroundWorkaround(win98));
-  EXPECT_TRUE(NeedsForegroundWorkaround(win10));
-}
-
 }  // namespace
 }  // namespace quilbo

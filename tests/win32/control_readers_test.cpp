@@ -259,31 +259,6 @@ TEST(ProcessMemory, OwnWindowsNeedNoProcessAndNoWindowOpensNothing) {
   EXPECT_THROW(ReadTreeViewContents(nullptr), std::runtime_error);
 }
 
-TEST(ProcessMemory, SharedMappingBlocksOfTheNineXFamily) {
-  // Views are private to their process on this family: the tool's own
-  // process is where the 9x manager's blocks can be checked.
-  auto memory = std::make_unique<TWin9xProcessMemMgr>(GetCurrentProcessId());
-  const uint64_t first = memory->AllocMem(1024);
-  const uint64_t second = memory->AllocMem(32);
-  EXPECT_EQ(second, first + 1024);
-  const uint64_t big = memory->AllocMem(16385);  // a second block, 20480 bytes
-  memory->WriteStr("shared", second);
-  EXPECT_EQ(memory->ReadStr(second), "shared");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(second))), "shared");
-  MEMORY_BASIC_INFORMATION info{};
-  ASSERT_TRUE(
-      VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(big)), &info, sizeof(info)));
-  EXPECT_EQ(info.Type, static_cast<DWORD>(MEM_MAPPED));
-  EXPECT_EQ(info.RegionSize, 20480u);
-  memory.reset();
-  // Every view is unmapped with the manager.
-  for (uint64_t block : {first, big}) {
-    ASSERT_TRUE(
-        VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(block)), &info, sizeof(info)));
-    EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
-  }
-}
-
 TEST(ProcessMemory, StructureLayoutsMatchThisBuildsHeaders) {
   constexpr TargetBitness own = sizeof(void*) == 8 ? TargetBitness::Bits64 : TargetBitness::Bits32;
   EXPECT_EQ(ListViewItemLayout(own).Size, sizeof(LVITEMW));
