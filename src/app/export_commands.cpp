@@ -69,7 +69,7 @@ using namespace ids;
 void Save(TfrmQuilbo& main, unsigned) { main.acSaveExecute(); }
 void Copy(TfrmQuilbo& main, unsigned) { main.tbMenuCopyToClipBoardClick(); }
 void OpenFind(TfrmQuilbo& main, unsigned) { main.tbMenuSearchClick(); }
-void FindNext(TfrmQuilbo& main, unsigned) { main.Action2Execute(); }
+void FindNext(TfrmQuilbo& main, unsigned) { main.FindNextOrAsk(); }
 // Copy and search are offered once the user started a view.
 bool ViewStarted(const TfrmQuilbo& main) { return main.State().ViewStarted(); }
 
@@ -198,9 +198,9 @@ void TfrmQuilbo::SetFindOptions(bool down, bool matchCase) {
   findRequest_.Flags = (down ? FR_DOWN : 0) | (matchCase ? FR_MATCHCASE : 0) | FR_HIDEWHOLEWORD;
 }
 
-void TfrmQuilbo::Action2Execute() {
+void TfrmQuilbo::FindNextOrAsk() {
   if (findText_[0] != L'\0')
-    FindDialog1Find();
+    FindAgain();
   else
     tbMenuSearchClick();
 }
@@ -210,11 +210,11 @@ LRESULT TfrmQuilbo::OnFindMessage(const FINDREPLACEW* request) {
     findDialog_ = nullptr;
     return 0;
   }
-  if (request->Flags & FR_FINDNEXT) FindDialog1Find();
+  if (request->Flags & FR_FINDNEXT) FindAgain();
   return 0;
 }
 
-void TfrmQuilbo::FindDialog1Find() { Find(findText_); }
+void TfrmQuilbo::FindAgain() { Find(findText_); }
 
 std::wstring TfrmQuilbo::LastFindText() const { return win::Widen(findState_.FLastFindText); }
 

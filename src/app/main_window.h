@@ -171,14 +171,14 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void acCodeGeneratorExecute();
   // Tools (tool_commands.cpp): the colour picker, modal, with the pick timer
   // stopped while it is open.
-  void ColorPicker1Click();
+  void OpenColourPicker();
   // The icon bar (main_window_icon_bar.cpp): with its option on, shows the
   // bar with the icons of the current window.
   void UpdateIconBar();
 
   // The content viewer's openers (main_window_viewer.cpp): the system
   // information, modal; a text in the editor page, modeless.
-  void SystemInformationSpy1Click();
+  void OpenSystemInformation();
   // A picture of the list's selected row's window or of the current window,
   // to the clipboard or modally on the viewer's image page.
   void tbtnScreenShotClick(tools::ScreenshotDestination destination);
@@ -199,8 +199,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void SaveViewToFile(std::wstring path);
   void tbMenuCopyToClipBoardClick();
   void tbMenuSearchClick();
-  void Action2Execute();
-  void FindDialog1Find();
+  void FindNextOrAsk();
+  void FindAgain();
   // One Find with the dialog's direction and case options.
   void Find(const std::wstring& text);
   void SetFindOptions(bool down, bool matchCase);

@@ -20,7 +20,7 @@ viewer::TfrmInfo2& Viewer(TfrmQuilbo& mainWindow) {
 
 }  // namespace
 
-void TfrmQuilbo::SystemInformationSpy1Click() {
+void TfrmQuilbo::OpenSystemInformation() {
   ShowHourglass(true);
   viewer::TfrmInfo2& shown = Viewer(*this);
   shown.SetCaption(shown.PageCaption(viewer::ViewerPage::SystemInfo));

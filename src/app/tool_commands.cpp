@@ -26,8 +26,8 @@ bool DragChoseWindow(const TfrmQuilbo& main) {
 bool IconBarOn(const TfrmQuilbo& main) { return main.State().Option(ViewOption::IconBar); }
 
 void GenerateCode(TfrmQuilbo& main, unsigned) { main.acCodeGeneratorExecute(); }
-void ShowSystemInformation(TfrmQuilbo& main, unsigned) { main.SystemInformationSpy1Click(); }
-void PickColour(TfrmQuilbo& main, unsigned) { main.ColorPicker1Click(); }
+void ShowSystemInformation(TfrmQuilbo& main, unsigned) { main.OpenSystemInformation(); }
+void PickColour(TfrmQuilbo& main, unsigned) { main.OpenColourPicker(); }
 // Only the drop-down's clipboard entry copies; the button face and the other entry show.
 void TakeScreenshot(TfrmQuilbo& main, unsigned id) {
   main.tbtnScreenShotClick(id == ScreenshotToClipboardCommand
@@ -98,7 +98,7 @@ void TfrmQuilbo::acCodeGeneratorExecute() {
   script::acCodeGeneratorExecute(request);
 }
 
-void TfrmQuilbo::ColorPicker1Click() {
+void TfrmQuilbo::OpenColourPicker() {
   // The picker hides this window; nothing may pick behind its back meanwhile.
   ::KillTimer(hwnd(), kPickTimer);
   tools::ShowColorPicker(hwnd());

@@ -54,7 +54,7 @@ constexpr Glyph kToolGlyphs[] = {Glyph::Close, Glyph::Refresh, Glyph::CopyToClip
 
 // Left to right; separators between the groups.
 constexpr ToolButton kToolButtons[] = {
-    {spSkinSpeedButton1, nullptr, BTNS_BUTTON, 0},
+    {CloseViewerButton, nullptr, BTNS_BUTTON, 0},
     {0, nullptr, BTNS_SEP},
     {tbFile, "FileMenu", BTNS_WHOLEDROPDOWN},
     {tbScript, "ScriptMenu", BTNS_WHOLEDROPDOWN},
@@ -97,12 +97,12 @@ struct MenuEntry {
   const wchar_t* shortcut;
 };
 constexpr MenuEntry kFileMenu[] = {
-    {"NewCommand", New1, nullptr},
-    {"OpenCommand", Open1, nullptr},
-    {"SaveCommand", Save1, L"Ctrl+S"},
-    {"SaveAsCommand", SaveAs1, nullptr},
+    {"NewCommand", NewScriptItem, nullptr},
+    {"OpenCommand", OpenScriptItem, nullptr},
+    {"SaveCommand", SaveScriptItem, L"Ctrl+S"},
+    {"SaveAsCommand", SaveScriptAsItem, nullptr},
     {nullptr, 0, nullptr},
-    {"ExitCommand", Exit1, nullptr},
+    {"ExitCommand", CloseEditorItem, nullptr},
 };
 constexpr MenuEntry kScriptMenu[] = {
     {"CompileRunCommand", btnRunScript, L"F9"},
@@ -483,8 +483,8 @@ void TframePScript::OnCommand(UINT id) {
     return;
   }
   switch (id) {
-    case spSkinSpeedButton1:
-    case Exit1:
+    case CloseViewerButton:
+    case CloseEditorItem:
       if (commands_.closeViewer) commands_.closeViewer();
       if (commands_.mainWindow) ForceForegroundWindow(commands_.mainWindow);
       break;
@@ -506,16 +506,16 @@ void TframePScript::OnCommand(UINT id) {
       tbCopyClipboardClick();
       break;
     case btnSave:
-    case Save1:
+    case SaveScriptItem:
       btnSaveClick();
       break;
-    case SaveAs1:
+    case SaveScriptAsItem:
       BtnSaveAsClick();
       break;
-    case New1:
+    case NewScriptItem:
       NewClick();
       break;
-    case Open1:
+    case OpenScriptItem:
       OpenClick();
       break;
     case ChkGetDlgItem:
@@ -540,7 +540,7 @@ LRESULT TframePScript::OnNotify(NMHDR* header) {
     // The viewer sets three hints of its own whenever it shows the frame.
     const char* key = nullptr;
     switch (id) {
-      case spSkinSpeedButton1:
+      case CloseViewerButton:
         key = "CloseButton.Hint";
         break;
       case btnRunScript:

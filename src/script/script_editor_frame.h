@@ -20,7 +20,7 @@ namespace quilbo::script {
 
 // Command IDs of the frame's tool bar, its File menu and the insert-function menu.
 enum FrameCommand : UINT {
-  spSkinSpeedButton1 = 100,  // close the viewer
+  CloseViewerButton = 100,  // close the viewer
   btnRunScript,
   btnStopScript,
   TbRefresh,
@@ -30,11 +30,11 @@ enum FrameCommand : UINT {
   ChkGetDlgItem,
   tbFile,    // opens the File menu
   tbScript,  // opens the Script menu
-  New1,
-  Open1,
-  Save1,
-  SaveAs1,
-  Exit1,
+  NewScriptItem,
+  OpenScriptItem,
+  SaveScriptItem,
+  SaveScriptAsItem,
+  CloseEditorItem,
   kInsertFunctionFirst = 200,  // + the entry's tag
 };
 

@@ -38,10 +38,10 @@ struct HintRow {
   const char* key;
 };
 constexpr HintRow kHints[] = {
-    {TfrmColorPicker::SpeedButton1, "ZoomOutButton.Hint"},
-    {TfrmColorPicker::SpeedButton2, "ZoomInButton.Hint"},
-    {TfrmColorPicker::SpeedButton3, "CopyButton.Hint"},
-    {TfrmColorPicker::SpeedButton4, "CopyButton.Hint"},
+    {TfrmColorPicker::ZoomOutButton, "ZoomOutButton.Hint"},
+    {TfrmColorPicker::ZoomInButton, "ZoomInButton.Hint"},
+    {TfrmColorPicker::CopyHexButton, "CopyButton.Hint"},
+    {TfrmColorPicker::CopyDelphiButton, "CopyButton.Hint"},
     {TfrmColorPicker::Brightnessbar, "Brightnessbar.Hint"},
 };
 
@@ -136,8 +136,8 @@ void TfrmColorPicker::CreateControls() {
         edHtmlColor);
   child(WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, DesignRect(56, 114, 95, 21),
         EditDelphColor);
-  for (Control copy : {SpeedButton3, SpeedButton4}) {
-    const int top = copy == SpeedButton3 ? 85 : 113;
+  for (Control copy : {CopyHexButton, CopyDelphiButton}) {
+    const int top = copy == CopyHexButton ? 85 : 113;
     child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(155, top, 23, 23), copy);
   }
   for (const LabelRow& label : kLabels)
@@ -149,10 +149,10 @@ void TfrmColorPicker::CreateControls() {
   ::SendMessageW(bar, TBM_SETRANGEMAX, FALSE, 100);
   ::SendMessageW(bar, TBM_SETTICFREQ, 50, 0);
   ::SendMessageW(bar, TBM_SETPAGESIZE, 0, 10);
-  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), SpeedButton2);
-  ::SetWindowTextW(ControlWindow(SpeedButton2), L"+");
-  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), SpeedButton1);
-  ::SetWindowTextW(ControlWindow(SpeedButton1), L"−");  // a minus sign, as wide as the plus
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(196, 134, 24, 22), ZoomInButton);
+  ::SetWindowTextW(ControlWindow(ZoomInButton), L"+");
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), ZoomOutButton);
+  ::SetWindowTextW(ControlWindow(ZoomOutButton), L"−");  // a minus sign, as wide as the plus
   magnifier_.Create(hwnd(), DesignRect(196, 8, 104, 119));
   magnifier_.SetLevel(kInitialZoomLevel);
 
@@ -273,14 +273,14 @@ void TfrmColorPicker::CopyClick() {
 
 void TfrmColorPicker::OnCommand(int id) {
   switch (id) {
-    case SpeedButton1:
+    case ZoomOutButton:
       ZoomOutClick();
       break;
-    case SpeedButton2:
+    case ZoomInButton:
       ZoomInClick();
       break;
-    case SpeedButton3:
-    case SpeedButton4:
+    case CopyHexButton:
+    case CopyDelphiButton:
       CopyClick();
       break;
     default:
@@ -312,7 +312,7 @@ void TfrmColorPicker::OnPaint() {
 
 void TfrmColorPicker::OnDrawItem(const DRAWITEMSTRUCT& item) {
   win::DrawSkinnedButton(item, win::CurrentSkin());
-  if (item.CtlID != SpeedButton3 && item.CtlID != SpeedButton4) return;
+  if (item.CtlID != CopyHexButton && item.CtlID != CopyDelphiButton) return;
   const RECT face = item.rcItem;
   BITMAP glyph{};
   if (!copyGlyph_ || !::GetObjectW(copyGlyph_.get(), sizeof glyph, &glyph)) return;

@@ -47,10 +47,10 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
     edB,
     edHtmlColor,
     EditDelphColor,
-    SpeedButton1,
-    SpeedButton2,
-    SpeedButton3,
-    SpeedButton4,
+    ZoomOutButton,
+    ZoomInButton,
+    CopyHexButton,
+    CopyDelphiButton,
     Brightnessbar
   };
   HWND ControlWindow(Control control) const { return ::GetDlgItem(hwnd(), control); }
@@ -63,9 +63,9 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
   COLORREF SwatchColour() const { return shown_.value_or(CLR_INVALID); }
   bool Picking() const { return picking_; }
   Magnifier& Zoom() { return magnifier_; }
-  void ZoomOutClick();  // SpeedButton1
-  void ZoomInClick();   // SpeedButton2
-  void CopyClick();     // SpeedButton3 and SpeedButton4
+  void ZoomOutClick();
+  void ZoomInClick();
+  void CopyClick();  // either copy button
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

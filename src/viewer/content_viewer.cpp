@@ -256,7 +256,7 @@ class ContentViewer final : public TfrmInfo2,
 
   void SetCloseHook(std::function<void()> onClose) override { onClose_ = std::move(onClose); }
 
-  void ToolButton3Click() override {
+  void SaveButtonClick() override {
     const char* filterKey = FilterKey(activePage_);
     if (!filterKey) return;
     currentFilter_ = Text(filterKey);
@@ -702,7 +702,7 @@ class ContentViewer final : public TfrmInfo2,
         tlbCopyClick();
         break;
       case kViewerSaveCommand:
-        ToolButton3Click();
+        SaveButtonClick();
         break;
       case kViewerCropCommand:
         btnCropImageClick();

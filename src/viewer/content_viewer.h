@@ -77,7 +77,7 @@ class TfrmInfo2 {
 
   // The tool bar's commands. Save asks for the name, then writes what
   // SaveToFile writes; filterIndex counts the page's filter entries from 1.
-  virtual void ToolButton3Click() = 0;
+  virtual void SaveButtonClick() = 0;
   virtual bool SaveToFile(const std::wstring& fileName, int filterIndex) = 0;
   virtual void tlbCopyClick() = 0;
   virtual void btnCropImageClick() = 0;

@@ -129,25 +129,25 @@ TEST_F(ColourPicker, RightButtonStartsNothingAndAnyReleaseEndsAPick) {
 
 TEST_F(ColourPicker, ZoomOutStopsAtSixAndZoomInAtItsLimit) {
   for (int expected : {25, 12, 6, 6}) {
-    ::SendMessageW(picker_.ControlWindow(Control::SpeedButton1), BM_CLICK, 0, 0);
+    ::SendMessageW(picker_.ControlWindow(Control::ZoomOutButton), BM_CLICK, 0, 0);
     EXPECT_EQ(picker_.Zoom().Level(), expected);
   }
   for (int i = 0; i < 12; ++i)
-    ::SendMessageW(picker_.ControlWindow(Control::SpeedButton2), BM_CLICK, 0, 0);
+    ::SendMessageW(picker_.ControlWindow(Control::ZoomInButton), BM_CLICK, 0, 0);
   EXPECT_EQ(picker_.Zoom().Level(), kLargestZoomLevel);
 }
 
 TEST_F(ColourPicker, BothCopyButtonsCopyTheConstantNotation) {
   DragTo(0);
   test::Button(false);
-  for (Control button : {Control::SpeedButton3, Control::SpeedButton4}) {
+  for (Control button : {Control::CopyHexButton, Control::CopyDelphiButton}) {
     win::PutTextOnClipboard(nullptr, L"");
     ::SendMessageW(picker_.ControlWindow(button), BM_CLICK, 0, 0);
     EXPECT_EQ(test::ClipboardText(), L"clRed") << "not the HTML notation";
   }
   // What the field holds by hand is what is copied.
   ::SetWindowTextW(picker_.ControlWindow(Control::EditDelphColor), L"$00ABCDEF");
-  ::SendMessageW(picker_.ControlWindow(Control::SpeedButton3), BM_CLICK, 0, 0);
+  ::SendMessageW(picker_.ControlWindow(Control::CopyHexButton), BM_CLICK, 0, 0);
   EXPECT_EQ(test::ClipboardText(), L"$00ABCDEF");
 }
 

@@ -413,7 +413,7 @@ TEST(ContentViewer, SaveDialogRewritesTheTypedNameWhenTheTypeChanges) {
   viewer.Open(ViewerPage::Tree, false);
   g_namesAfterTypeChange.clear();
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &TypeNamesAndCancel);
-  viewer.ToolButton3Click();
+  viewer.SaveButtonClick();
   ::KillTimer(nullptr, timer);
   const std::vector<std::wstring> expected = {L"info.xls", L"tree.txt", L""};
   EXPECT_EQ(g_namesAfterTypeChange, expected);

@@ -228,17 +228,17 @@ TEST_F(ScriptEditorTest, SaveAsksForANameOnceThenWritesThereAndOpenReadsItBack) 
   // New on an unsaved change asks; Cancel keeps everything.
   frame_->ScriptModified = true;
   answer_ = IDCANCEL;
-  Command(script::New1);
+  Command(script::NewScriptItem);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].text, L"File is not saved, save now?");
   EXPECT_EQ(asked_[0].type, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
   EXPECT_EQ(frame_->ScriptFileName, file_.wstring());
   answer_ = IDNO;
-  Command(script::New1);
+  Command(script::NewScriptItem);
   EXPECT_EQ(frame_->ScriptMemo().GetText(), L"Program Test;\r\nBegin\r\nEnd.");
   EXPECT_TRUE(frame_->ScriptFileName.empty());
 
-  Command(script::Open1);
+  Command(script::OpenScriptItem);
   EXPECT_EQ(chosen_.back(), false);
   EXPECT_EQ(frame_->ScriptMemo().GetText(), L"begin\r\n  Writeln('second');\r\nend.\r\n");
   EXPECT_EQ(frame_->ScriptFileName, file_.wstring());
@@ -251,7 +251,7 @@ TEST_F(ScriptEditorTest, SaveAsksForANameOnceThenWritesThereAndOpenReadsItBack) 
 TEST_F(ScriptEditorTest, SaveAsCancelledWritesNothingAndAFailedSaveKeepsTheState) {
   file_.clear();
   frame_->ScriptModified = true;
-  Command(script::SaveAs1);
+  Command(script::SaveScriptAsItem);
   EXPECT_EQ(chosen_.size(), 1u);
   EXPECT_TRUE(frame_->ScriptFileName.empty());
   EXPECT_TRUE(frame_->ScriptModified);
