@@ -116,12 +116,6 @@ TEST(TrayOnShellDesk, IconMenuRestoreAndQuit) {
                            L"\" --gtest_filter=TrayOnShellDesk.* --gtest_output=xml:" + verdict,
                        60000);
   ::SetEnvironmentVariableW(kShellDeskVariable, nullptr);
-  // The shell desktop took the input over; give it back to the desk the
-  // other tests draw on and read pixels from.
-  if (HDESK desk = ::OpenDesktopW(L"Default", 0, FALSE, DESKTOP_SWITCHDESKTOP)) {
-    ::SwitchDesktop(desk);
-    ::CloseDesktop(desk);
-  }
   // The desktop's explorer may hand the program on and end first.
   ASSERT_TRUE(Eventually(
       [&] { return FileText(verdict).find("</testsuites>") != std::string::npos; }, 1200))
