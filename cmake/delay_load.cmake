@@ -1,8 +1,7 @@
 # DLLs that only some commands need are loaded when one of their functions is
 # first called, not when the program starts: under Wine each DLL a program
-# imports costs start-up time and memory before the first window shows, and
-# the common dialogs alone (which bring the printing system along) hold about
-# 6 MB.
+# imports costs start-up time and memory before the first window shows; the
+# common dialogs alone add about 9 MB to a minimal window program.
 #
 # quilbo_delay_loaded(dll) makes the target delayed_<dll>, a delay-import
 # library built by dlltool from delay_load/<dll>.def, which lists the
