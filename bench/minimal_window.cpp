@@ -1,7 +1,8 @@
 // The least a window program does: register a class, create a window, show
 // it, serve its messages. The start-up benchmark's yardstick for quilbo.exe.
-// Built a second time as minimal_window_dlls, which also imports every DLL
-// quilbo.exe imports: what loading them costs, apart from what Quilbo does.
+// Built a second time as minimal_window_dlls, which also imports the eleven
+// DLLs quilbo.exe imported before most of them were loaded on first use: what
+// loading them all at start costs, apart from what Quilbo does.
 #include <windows.h>
 
 #ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS

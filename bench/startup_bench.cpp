@@ -35,7 +35,8 @@ struct Program {
 
 const Program kQuilbo{L"quilbo.exe", L"TfrmQuilbo"};
 const Program kMinimal{L"minimal_window.exe", L"QuilboBenchMinimal"};
-// The same program importing every DLL quilbo.exe imports.
+// The same program importing the eleven DLLs quilbo.exe imported before
+// most of them were loaded on first use.
 const Program kMinimalDlls{L"minimal_window_dlls.exe", L"QuilboBenchMinimalDlls"};
 
 double Now() {
