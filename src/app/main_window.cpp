@@ -250,7 +250,7 @@ void TfrmQuilbo::OnStateChange(MainWindowState::Change change) {
     inspector_->InspectWindow(state_.CurrentHandle());
     inspectorBusy_ = false;
   }
-  UpdateCommandStates();
+  if (!commandStatesDeferred_) UpdateCommandStates();
 }
 
 void TfrmQuilbo::OnInspectorChoseWindow(HWND window) {

@@ -312,6 +312,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   MainWindowState state_;
   bool timerBusy_ = false;  // the pick timer's tick is running
   bool inspectorBusy_ = false;  // the inspector is showing a window; it needs no second call
+  // Set while several state changes are made in a row; the command states
+  // are then set once, after the last.
+  bool commandStatesDeferred_ = false;
   std::function<void()> refreshProcessList_;
   std::function<void(const std::wstring&)> openDocument_;
   std::function<void(const std::wstring&)> showMessage_;

@@ -45,10 +45,12 @@ constexpr StoredOption kStoredOptions[] = {
 
 void TfrmQuilbo::ApplySettings(const Settings& loaded) {
   if (loaded.language != CurrentLanguage()) win::SwitchLanguage(loaded.language);
+  commandStatesDeferred_ = true;
   for (const StoredOption& stored : kStoredOptions) {
     state_.SetOption(stored.option, loaded.*stored.field);
     ApplyOption(stored.option);
   }
+  commandStatesDeferred_ = false;
   if (TfrmOI* inspector = loaded.objectInfos ? MadeInspector() : nullptr;
       inspector && inspector->hwnd()) {
     inspector->InspectWindow(state_.CurrentHandle());
