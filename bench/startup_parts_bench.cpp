@@ -73,7 +73,11 @@ int Run() {
          win::SwitchSkin(StartSkin(std::nullopt, store.SavesSettings(), loaded.skin));
          return true;
        }},
-      {"main window created", [&] { return TfrmQuilbo::RegisterClass() && mainWindow.Create(); }},
+      {"main window created",
+       [&] {
+         mainWindow.PresetSettings(loaded);
+         return TfrmQuilbo::RegisterClass() && mainWindow.Create();
+       }},
       {"settings applied",
        [&] {
          mainWindow.UseSettings(&store);

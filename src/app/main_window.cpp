@@ -211,8 +211,8 @@ void TfrmQuilbo::OnCreate() {
   // 1. Window tree node data, skin adapter: with the window tree.
   // 2.
   SetUpIconAndTray();
-  // 3. FSkinName cleared; language texts applied.
-  ApplyLanguageTexts();
+  // 3. FSkinName cleared; the menus and buttons were built with the current
+  //    language's texts.
   // 4.
   state_.SetOwnProcessId(GetWindowProcessID(hwnd()));
   // 5.
@@ -362,20 +362,25 @@ void TfrmQuilbo::CreateBars() {
 }
 
 void TfrmQuilbo::RebuildImages() {
-  // Drawn at the window's DPI, so the bars stay sharp at any scaling.
-  int small = win::GlyphSizeForDpi(16, dpi_);
-  int large = win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_);
-  imagesStandard_ = win::MakeGlyphImageList(GlyphsOf(BarId::Standard), small);
-  imagesPick_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large);
-  imagesStandardDisabled_ =
-      win::MakeGlyphImageList(GlyphsOf(BarId::Standard), small, win::GlyphLook::Disabled);
-  imagesPickDisabled_ = win::MakeGlyphImageList(GlyphsOf(BarId::Pick), large, win::GlyphLook::Disabled);
-  ::SendMessageW(toolbarStandard_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesStandard_.get()));
-  ::SendMessageW(toolbarPick_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(imagesPick_.get()));
-  ::SendMessageW(toolbarStandard_, TB_SETDISABLEDIMAGELIST, 0,
-                 reinterpret_cast<LPARAM>(imagesStandardDisabled_.get()));
-  ::SendMessageW(toolbarPick_, TB_SETDISABLEDIMAGELIST, 0,
-                 reinterpret_cast<LPARAM>(imagesPickDisabled_.get()));
+  // Drawn at the window's DPI, so the bars stay sharp at any scaling; a bar
+  // keeps pictures already drawn at its size.
+  const int small = win::GlyphSizeForDpi(16, dpi_);
+  const int large =
+      win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_);
+  auto give = [](HWND bar, const win::GlyphImageLists& images) {
+    ::SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.normal.get()));
+    ::SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images.disabled.get()));
+  };
+  if (small != standardGlyphSize_) {
+    imagesStandard_ = win::MakeGlyphImageLists(GlyphsOf(BarId::Standard), small);
+    standardGlyphSize_ = small;
+    give(toolbarStandard_, imagesStandard_);
+  }
+  if (large != pickGlyphSize_) {
+    imagesPick_ = win::MakeGlyphImageLists(GlyphsOf(BarId::Pick), large);
+    pickGlyphSize_ = large;
+    give(toolbarPick_, imagesPick_);
+  }
 }
 
 void TfrmQuilbo::CreateStatusBar() {
@@ -399,6 +404,7 @@ void TfrmQuilbo::CreatePages() {
 }
 
 void TfrmQuilbo::OnSize() {
+  if (!shownOnce_) return;
   RECT client{};
   ::GetClientRect(hwnd(), &client);
   int top = 0;
@@ -646,6 +652,10 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateCommandStates();
       return Default(message, wParam, lParam);
     case WM_SHOWWINDOW:
+      if (wParam && !shownOnce_) {
+        shownOnce_ = true;
+        OnSize();
+      }
       // Shown in the second language: its texts are applied once more.
       if (wParam && CurrentLanguage() == Language::English) ApplyLanguageTexts();
       return Default(message, wParam, lParam);

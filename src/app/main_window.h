@@ -129,6 +129,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // location entries stay disabled and nothing is written at close.
   void UseSettings(settings::SettingsStore* store) { settingsStore_ = store; }
   const settings::SettingsStore* SettingsStoreInUse() const { return settingsStore_; }
+  // Before Create: the language and options the window is built with, so
+  // that applying the settings later finds them in place and redraws nothing.
+  void PresetSettings(const Settings& loaded);
   // At start, once the inspector exists: the options in the file's order.
   void ApplySettings(const Settings& loaded);
   // The options as the settings file keeps them.
@@ -303,10 +306,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   HWND pages_[3] = {};
   UINT dpi_ = 96;
   win::UniqueFont font_;
-  win::UniqueImageList imagesStandard_;
-  win::UniqueImageList imagesPick_;
-  win::UniqueImageList imagesStandardDisabled_;
-  win::UniqueImageList imagesPickDisabled_;
+  // The bars' pictures and the glyph size they were drawn at.
+  win::GlyphImageLists imagesStandard_;
+  win::GlyphImageLists imagesPick_;
+  int standardGlyphSize_ = 0;
+  int pickGlyphSize_ = 0;
   HCURSOR savedCursor_ = nullptr;
   bool hourglass_ = false;
   MainWindowState state_;
@@ -315,6 +319,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // Set while several state changes are made in a row; the command states
   // are then set once, after the last.
   bool commandStatesDeferred_ = false;
+  // Laying out a window nobody sees is wasted: the options applied at start
+  // each changed the layout. Until the first show the layout waits for it.
+  bool shownOnce_ = false;
   std::function<void()> refreshProcessList_;
   std::function<void(const std::wstring&)> openDocument_;
   std::function<void(const std::wstring&)> showMessage_;

@@ -119,14 +119,14 @@ LRESULT TfrmQuilbo::OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw) {
     ::DrawEdge(item.hdc, &area, BDR_RAISEDINNER, BF_RECT);
   const int shift = pushed ? 1 : 0;
   int glyph = 0, glyphHeight = 0;
-  ::ImageList_GetIconSize(imagesPick_.get(), &glyph, &glyphHeight);
+  ::ImageList_GetIconSize(imagesPick_.normal.get(), &glyph, &glyphHeight);
   TBBUTTONINFOW info{};
   info.cbSize = sizeof info;
   info.dwMask = TBIF_IMAGE;
   ::SendMessageW(toolbarPick_, TB_GETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
   const int top = area.top + Scale(3) + shift;
-  if (info.iImage >= 0 && info.iImage < ::ImageList_GetImageCount(imagesPick_.get()))
-    ::ImageList_Draw(disabled ? imagesPickDisabled_.get() : imagesPick_.get(), info.iImage,
+  if (info.iImage >= 0 && info.iImage < ::ImageList_GetImageCount(imagesPick_.normal.get()))
+    ::ImageList_Draw(disabled ? imagesPick_.disabled.get() : imagesPick_.normal.get(), info.iImage,
                      item.hdc, (area.left + area.right - glyph) / 2 + shift, top, ILD_TRANSPARENT);
   if (command->button.captionKey) {
     const std::wstring caption = PickCaption(*command);

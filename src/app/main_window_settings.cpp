@@ -43,6 +43,12 @@ constexpr StoredOption kStoredOptions[] = {
 
 }  // namespace
 
+void TfrmQuilbo::PresetSettings(const Settings& loaded) {
+  if (loaded.language != CurrentLanguage()) win::SwitchLanguage(loaded.language);
+  for (const StoredOption& stored : kStoredOptions)
+    state_.SetOption(stored.option, loaded.*stored.field);
+}
+
 void TfrmQuilbo::ApplySettings(const Settings& loaded) {
   if (loaded.language != CurrentLanguage()) win::SwitchLanguage(loaded.language);
   commandStatesDeferred_ = true;

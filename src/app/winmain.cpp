@@ -53,6 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
   if (!TfrmQuilbo::RegisterClass()) return 1;
   TfrmQuilbo mainWindow;
+  mainWindow.PresetSettings(loaded);
   if (!mainWindow.Create()) return 1;
   mainWindow.UseSettings(&store);
 

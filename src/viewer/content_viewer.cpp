@@ -601,8 +601,9 @@ class ContentViewer final : public TfrmInfo2,
                                                     quilbo::Glyph::CopyToClipboard,
                                                     quilbo::Glyph::Save, quilbo::Glyph::CropImage};
     const int glyphSize = win::GlyphSizeForDpi(16, win::WindowDpi(hwnd()));
-    toolImages_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize);
-    toolImagesDisabled_ = win::MakeGlyphImageList(kToolGlyphs, glyphSize, win::GlyphLook::Disabled);
+    win::GlyphImageLists images = win::MakeGlyphImageLists(kToolGlyphs, glyphSize);
+    toolImages_ = std::move(images.normal);
+    toolImagesDisabled_ = std::move(images.disabled);
     ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
     ::SendMessageW(toolBar_, TB_SETDISABLEDIMAGELIST, 0,
                    reinterpret_cast<LPARAM>(toolImagesDisabled_.get()));

@@ -1,6 +1,7 @@
 #include "win/glyph_bitmaps.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace quilbo::win {
@@ -47,30 +48,59 @@ UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size) {
   return MakeDibSection(image.width, image.height, image.pixels);
 }
 
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size, GlyphLook look) {
-  if (size < kSmallestGlyph) return {};
-  UniqueImageList list(
-      ::ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(glyphs.size()), 4));
+namespace {
+
+// Grey and faded, for disabled buttons.
+uint32_t DisabledPixel(uint32_t p) {
+  const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  const uint32_t grey = 128 + (r * 30 + g * 59 + b * 11) / 100 / 2;
+  return ((a * 2 / 5) << 24) | (grey << 16) | (grey << 8) | grey;
+}
+
+// An image list cuts a wide bitmap into images of its own width: one strip
+// of every glyph side by side is one DIB and one add, where a bitmap per
+// glyph cost a GDI round trip each (most of the bars' start-up cost).
+UniqueImageList ImageListFromStrip(int size, int count, const std::vector<uint32_t>& strip) {
+  UniqueImageList list(::ImageList_Create(size, size, ILC_COLOR32, count, 4));
   if (!list) return {};
-  for (Glyph glyph : glyphs) {
+  if (count == 0) return list;
+  UniqueBitmap bitmap = MakeDibSection(size * count, size, strip);
+  if (!bitmap || ::ImageList_Add(list.get(), bitmap.get(), nullptr) < 0) return {};
+  return list;
+}
+
+GlyphImageLists MakeLists(std::span<const Glyph> glyphs, int size, bool withDisabled) {
+  if (size < kSmallestGlyph) return {};
+  const int count = static_cast<int>(glyphs.size());
+  const size_t stripWidth = static_cast<size_t>(size) * glyphs.size();
+  std::vector<uint32_t> normal(stripWidth * static_cast<size_t>(size));
+  std::vector<uint32_t> disabled(withDisabled ? normal.size() : 0);
+  for (int k = 0; k < count; ++k) {
     // Image lists premultiply 32-bit images themselves when they draw, as
     // they do for icons, so they are given straight alpha.
-    const Image image = DrawGlyph(glyph, size);
-    std::vector<uint32_t> pixels = StraightAlpha(image);
-    if (look == GlyphLook::Disabled) {
-      // Grey and faded: a tool bar draws 32-bit images of disabled buttons
-      // unchanged unless it is given a list of their own.
-      for (uint32_t& p : pixels) {
-        uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        uint32_t grey = (r * 30 + g * 59 + b * 11) / 100;
-        grey = 128 + grey / 2;
-        p = ((a * 2 / 5) << 24) | (grey << 16) | (grey << 8) | grey;
+    const std::vector<uint32_t> pixels = StraightAlpha(DrawGlyph(glyphs[k], size));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * size + x];
+        const size_t at = static_cast<size_t>(y) * stripWidth + static_cast<size_t>(k) * size + x;
+        normal[at] = p;
+        if (withDisabled) disabled[at] = DisabledPixel(p);
       }
-    }
-    UniqueBitmap bitmap = MakeDibSection(image.width, image.height, pixels);
-    if (!bitmap || ::ImageList_Add(list.get(), bitmap.get(), nullptr) < 0) return {};
   }
-  return list;
+  GlyphImageLists lists;
+  lists.normal = ImageListFromStrip(size, count, normal);
+  if (withDisabled) lists.disabled = ImageListFromStrip(size, count, disabled);
+  return lists;
+}
+
+}  // namespace
+
+GlyphImageLists MakeGlyphImageLists(std::span<const Glyph> glyphs, int size) {
+  return MakeLists(glyphs, size, true);
+}
+
+UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
+  return std::move(MakeLists(glyphs, size, false).normal);
 }
 
 namespace {

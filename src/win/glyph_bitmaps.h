@@ -21,12 +21,18 @@ int GlyphSizeForDpi(int designSize, UINT dpi);
 // Empty when the bitmap cannot be made.
 UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size);
 
-enum class GlyphLook { Normal, Disabled };
+// ILC_COLOR32 image lists holding `glyphs` in order, for tool bars: the
+// glyphs as drawn, and grey and faded for TB_SETDISABLEDIMAGELIST (a tool bar
+// draws 32-bit images of disabled buttons unchanged unless it has a list of
+// its own). Each glyph is drawn once for both.
+struct GlyphImageLists {
+  UniqueImageList normal;
+  UniqueImageList disabled;
+};
+GlyphImageLists MakeGlyphImageLists(std::span<const Glyph> glyphs, int size);
 
-// An ILC_COLOR32 image list holding `glyphs` in order, for tool bars; the
-// disabled look is grey and faded, for TB_SETDISABLEDIMAGELIST.
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size,
-                                   GlyphLook look = GlyphLook::Normal);
+// Only the glyphs as drawn, for a bar whose buttons are never disabled.
+UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size);
 
 // The cursor shown while the finder is dragged, its hot spot on the cross-hair's centre.
 UniqueCursor MakeFinderCursor(int size);

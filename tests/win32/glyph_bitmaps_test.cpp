@@ -88,26 +88,44 @@ TEST(GlyphBitmaps, AlphaBlendOfTheBitmapShowsTheGlyphOverTheBackground) {
       ASSERT_TRUE(Near(canvas.At(x, y), OverWhite(image.At(x, y)), 3)) << x << "," << y;
 }
 
-TEST(GlyphBitmaps, ImageListDrawsEachGlyphWithItsEdgesBlended) {
+TEST(GlyphBitmaps, ImageListsDrawEachGlyphInPlaceNormalAndGreyed) {
   const Glyph glyphs[] = {Glyph::Save, Glyph::Search, Glyph::PickWindow, Glyph::Services};
   for (int size : {16, 24, 32}) {
     SCOPED_TRACE(size);
-    UniqueImageList list = MakeGlyphImageList(glyphs, size);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(::ImageList_GetImageCount(list.get()), 4);
-    int cx = 0, cy = 0;
-    ASSERT_TRUE(::ImageList_GetIconSize(list.get(), &cx, &cy));
-    EXPECT_EQ(cx, size);
-    EXPECT_EQ(cy, size);
+    GlyphImageLists lists = MakeGlyphImageLists(glyphs, size);
+    ASSERT_TRUE(lists.normal);
+    ASSERT_TRUE(lists.disabled);
+    for (HIMAGELIST list : {lists.normal.get(), lists.disabled.get()}) {
+      ASSERT_EQ(::ImageList_GetImageCount(list), 4);
+      int cx = 0, cy = 0;
+      ASSERT_TRUE(::ImageList_GetIconSize(list, &cx, &cy));
+      EXPECT_EQ(cx, size);
+      EXPECT_EQ(cy, size);
+    }
     for (int i = 0; i < 4; ++i) {
-      WhiteCanvas canvas(size);
-      ASSERT_TRUE(::ImageList_Draw(list.get(), i, canvas.dc(), 0, 0, ILD_NORMAL));
       const Image image = DrawGlyph(glyphs[i], size);
+      WhiteCanvas normal(size), disabled(size);
+      ASSERT_TRUE(::ImageList_Draw(lists.normal.get(), i, normal.dc(), 0, 0, ILD_NORMAL));
+      ASSERT_TRUE(::ImageList_Draw(lists.disabled.get(), i, disabled.dc(), 0, 0, ILD_NORMAL));
       for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-          ASSERT_TRUE(Near(canvas.At(x, y), OverWhite(image.At(x, y)), 4))
+        for (int x = 0; x < size; ++x) {
+          const uint32_t pixel = image.At(x, y);
+          ASSERT_TRUE(Near(normal.At(x, y), OverWhite(pixel), 4))
               << GlyphName(glyphs[i]) << " at " << x << "," << y << ": " << std::hex
-              << canvas.At(x, y) << " instead of " << OverWhite(image.At(x, y));
+              << normal.At(x, y) << " instead of " << OverWhite(pixel);
+          // Greyed: no colour anywhere, the page through where the glyph is
+          // open, and the glyph's dark solid pixels still marked.
+          const uint32_t grey = disabled.At(x, y);
+          const int r = (grey >> 16) & 0xFF, g = (grey >> 8) & 0xFF, b = grey & 0xFF;
+          ASSERT_TRUE(std::abs(r - g) <= 2 && std::abs(g - b) <= 2)
+              << GlyphName(glyphs[i]) << " greyed at " << x << "," << y << ": " << std::hex << grey;
+          if ((pixel >> 24) == 0) {
+            ASSERT_EQ(grey, kWhite & 0xFFFFFF) << x << "," << y;
+          }
+          if ((pixel >> 24) == 0xFF && ((pixel >> 8) & 0xFF) < 0xC0) {
+            ASSERT_NE(grey, kWhite & 0xFFFFFF) << x << "," << y;
+          }
+        }
     }
   }
 }
