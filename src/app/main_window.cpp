@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ constexpr int kDesignClientHeight = 395;
 constexpr wchar_t kPageClass[] = L"QuilboPage";
 // How long the pointer rests on a button before its hint shows.
 constexpr int kHintPauseMs = 150;
+
+void SetHintPause(HWND tooltip) {
+  wchar_t className[32] = {};
+  ::GetClassNameW(tooltip, className, 32);
+  if (_wcsicmp(className, TOOLTIPS_CLASSW) == 0)
+    ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, kHintPauseMs);
+}
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
 
@@ -220,9 +229,7 @@ void TfrmQuilbo::OnCreate() {
   // 6. The state starts with no window chosen, the last handle 1 and the
   //    mouse position (-1, -1).
   // 8. The hint pause.
-  for (HWND bar : {toolbarStandard_, toolbarLists_, toolbarPick_})
-    if (HWND tips = reinterpret_cast<HWND>(::SendMessageW(bar, TB_GETTOOLTIPS, 0, 0)))
-      ::SendMessageW(tips, TTM_SETDELAYTIME, TTDT_INITIAL, kHintPauseMs);
+  SetHintPauseOfMadeTooltips();
   // 9. The page control shows no tabs (our page host has none).
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
   // 14. The program starts on the top-level window list; the pick timer runs on.
@@ -403,6 +410,12 @@ void TfrmQuilbo::CreatePages() {
                                   nullptr);
 }
 
+void TfrmQuilbo::LayOutAtFirstShow() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  OnSize();
+}
+
 void TfrmQuilbo::OnSize() {
   if (!shownOnce_) return;
   RECT client{};
@@ -535,7 +548,34 @@ void TfrmQuilbo::ShowContextMenu(int page) {
   ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd(), nullptr);
 }
 
+void TfrmQuilbo::SetHintPauseOfMadeTooltips() {
+  // A tool bar may make its tooltip when it is made, or only when first
+  // asked for it (Wine does, at 3 ms a bar); those made later get the pause
+  // with NM_TOOLTIPSCREATED. Asking a bar for its tooltip would make it, so
+  // the made ones are found as the thread's windows the bars own.
+  struct Search {
+    HWND bars[3];
+  } search{{toolbarStandard_, toolbarLists_, toolbarPick_}};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM context) -> BOOL {
+        const auto* search = reinterpret_cast<const Search*>(context);
+        const HWND owner = ::GetWindow(window, GW_OWNER);
+        if (owner && std::find(std::begin(search->bars), std::end(search->bars), owner) !=
+                         std::end(search->bars))
+          SetHintPause(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+}
+
 LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
+  if (header->code == NM_TOOLTIPSCREATED &&
+      (header->hwndFrom == toolbarStandard_ || header->hwndFrom == toolbarLists_ ||
+       header->hwndFrom == toolbarPick_)) {
+    SetHintPause(reinterpret_cast<NMTOOLTIPSCREATED*>(header)->hwndToolTips);
+    return 0;
+  }
   LRESULT viewResult = 0;
   if (views_ && views_->OnNotify(header, &viewResult)) return viewResult;
   if (header->code == TBN_DROPDOWN) return OnDropDown(*reinterpret_cast<NMTOOLBARW*>(header));
@@ -651,11 +691,12 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
       UpdateCommandStates();
       return Default(message, wParam, lParam);
+    case WM_WINDOWPOSCHANGING:
+      // SetWindowPos shows a window without WM_SHOWWINDOW.
+      if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) LayOutAtFirstShow();
+      return Default(message, wParam, lParam);
     case WM_SHOWWINDOW:
-      if (wParam && !shownOnce_) {
-        shownOnce_ = true;
-        OnSize();
-      }
+      if (wParam) LayOutAtFirstShow();
       // Shown in the second language: its texts are applied once more.
       if (wParam && CurrentLanguage() == Language::English) ApplyLanguageTexts();
       return Default(message, wParam, lParam);

@@ -266,6 +266,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void CreateStatusBar();
   void CreatePages();
   void RebuildImages();
+  void SetHintPauseOfMadeTooltips();
+  void LayOutAtFirstShow();
   void ApplyFont();
   void ApplyOption(ViewOption option);
   void ShowContextMenu(int page);

@@ -103,17 +103,7 @@ void TfrmQuilbo::ChooseSkin(int index) {
 void TfrmQuilbo::ApplySkin() {
   const Skin& skin = win::CurrentSkin();
   win::ApplySkinToFrame(hwnd(), skin);
-  const COLORREF window = win::ToColorRef(skin.colors.window);
-  const COLORREF text = win::ToColorRef(skin.colors.text);
-  if (views_) {
-    for (HWND list : {views_->GeneralList(), views_->WindowList()}) {
-      if (!list) continue;
-      ListView_SetBkColor(list, window);
-      ListView_SetTextBkColor(list, window);
-      ListView_SetTextColor(list, text);
-      win::ApplySkinToControl(list, skin);
-    }
-  }
+  if (views_) views_->ApplySkin();
   if (statusBar_)
     ::SendMessageW(statusBar_, SB_SETBKCOLOR, 0,
                    static_cast<LPARAM>(win::ToColorRef(skin.colors.face)));

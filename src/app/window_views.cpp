@@ -14,6 +14,7 @@
 #include "core/window_system.h"
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
+#include "win/skin_switch.h"
 #include "win/subclass.h"
 #include "win/unicode.h"
 
@@ -71,6 +72,15 @@ void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
 // The window list gives a window 200 ms to name its icon.
 constexpr UINT kIconTimeoutMs = 200;
 
+void SkinList(HWND list) {
+  const Skin& skin = win::CurrentSkin();
+  const COLORREF window = win::ToColorRef(skin.colors.window);
+  ListView_SetBkColor(list, window);
+  ListView_SetTextBkColor(list, window);
+  ListView_SetTextColor(list, win::ToColorRef(skin.colors.text));
+  win::ApplySkinToControl(list, skin);
+}
+
 int IconSize(HWND reference) {
   const int dpi = static_cast<int>(::GetDeviceCaps(win::WindowDc(reference).get(), LOGPIXELSY));
   return ::MulDiv(16, dpi > 0 ? dpi : 96, 96);
@@ -81,16 +91,7 @@ int IconSize(HWND reference) {
 WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   const int iconSize = IconSize(main_.hwnd());
 
-  RECT none{0, 0, 0, 0};
-  tree_.Create(main_.Page(0), ids::TreeView, none);
   nodes_.Clear();
-  tree_.SetTree(&nodes_);
-
-  generalList_ = CreateReportList(main_.Page(1), ids::GeneralList, LVS_NOCOLUMNHEADER);
-  ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE,
-                 LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
-                 LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
-
   windowList_ = CreateReportList(main_.Page(2), ids::WindowList, 0);
   windowIcons_.reset(::ImageList_Create(iconSize, iconSize, ILC_COLOR32 | ILC_MASK, 64, 64));
   ::SendMessageW(windowList_, LVM_SETIMAGELIST, LVSIL_SMALL,
@@ -204,6 +205,7 @@ bool WindowViews::OnCommand(unsigned id) {
 }
 
 int WindowViews::SelectedGeneralRow() const {
+  if (!generalList_) return -1;
   return static_cast<int>(
       ::SendMessageW(generalList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
@@ -269,7 +271,7 @@ void WindowViews::AddRow(HWND list, const ListRow& row, int index) {
 
 void WindowViews::FillGeneralList(std::span<const ListColumn> columns,
                                   std::span<const ListRow> rows) {
-  HWND list = generalList_;
+  HWND list = MadeGeneralList();
   general_.columns.assign(columns.begin(), columns.end());
   general_.rows.clear();
   for (const ListRow& row : rows)
@@ -441,8 +443,9 @@ void WindowViews::ShowWindowTree() {
   main_.State().SetViewMode(TViewMode::vmWindowTree);
   ShowListPage(0);
   nodes_.Clear();
-  tree_.SetTopLevelBold(false);
-  tree_.Reset(true);
+  win::TreeList& tree = TreeView();
+  tree.SetTopLevelBold(false);
+  tree.Reset(true);
   TreeBuildSettings settings;
   settings.language = CurrentLanguage();
   settings.expandAll = Checked(expandAllCheck_);
@@ -465,9 +468,9 @@ void WindowViews::TakeBuiltNodes() {
   if (batch.finished) {
     treeBuild_.reset();
     // The user may have focused a node meanwhile: it keeps the focus.
-    tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
+    TreeView().SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
   }
-  if (!batch.items.empty() || batch.finished) tree_.Reset(false);
+  if (!batch.items.empty() || batch.finished) TreeView().Reset(false);
 }
 
 void WindowViews::CancelTreeBuild() {
@@ -503,8 +506,9 @@ void WindowViews::ShowPath(HWND window) {
     }
   }
   if (found == kNoNode) return;
-  tree_.SetBoldNode(found);
-  tree_.SetFocusedNode(found, false);
+  win::TreeList& tree = TreeView();
+  tree.SetBoldNode(found);
+  tree.SetFocusedNode(found, false);
 }
 
 HIMAGELIST WindowViews::TreeImages() {
@@ -512,7 +516,7 @@ HIMAGELIST WindowViews::TreeImages() {
   // starts on the window list, which has none of them.
   if (!treeImages_) {
     treeImages_ = win::MakeTreeImageList(IconSize(main_.hwnd()));
-    tree_.SetImageList(treeImages_.get());
+    if (tree_.hwnd()) tree_.SetImageList(treeImages_.get());
   }
   return treeImages_.get();
 }
@@ -531,22 +535,25 @@ void WindowViews::UseRootIcon() {
 }
 
 void WindowViews::AfterTreeFill(bool expandAll) {
-  if (!expandAll) tree_.AllowCollapse();
+  win::TreeList& tree = TreeView();
+  if (!expandAll) tree.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
-  tree_.Reset(true);
+  tree.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
+  tree.Reset(true);
 }
 
 void WindowViews::SetExpandAll(bool expandAll) {
-  if (!expandAll) tree_.AllowCollapse();
+  win::TreeList& tree = TreeView();
+  if (!expandAll) tree.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree_.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
-  tree_.Reset(false);
-  if (tree_.FocusedNode() != kNoNode) tree_.MakeVisible(tree_.FocusedNode());
+  tree.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
+  tree.Reset(false);
+  if (tree.FocusedNode() != kNoNode) tree.MakeVisible(tree.FocusedNode());
 }
 
 void WindowViews::SetTreeInColumns(bool inColumns) {
-  tree_.SetColumns(inColumns, TreeColumnCaptions());
+  treeInColumns_ = inColumns;
+  if (tree_.hwnd()) tree_.SetColumns(inColumns, TreeColumnCaptions());
 }
 
 void WindowViews::SortTree(int column) {
@@ -562,25 +569,26 @@ void WindowViews::SortTree(int column) {
     const int order = CompareTextNoCase<char>(key(a), key(b));
     return descending ? order > 0 : order < 0;
   });
-  tree_.SetSortArrow(column, descending);
+  win::TreeList& tree = TreeView();
+  tree.SetSortArrow(column, descending);
   treeSortDescending_ = !treeSortDescending_;
-  tree_.Reset(false);
+  tree.Reset(false);
 }
 
 void WindowViews::OnTreeFocusChanged(int node) {
   if (node == kNoNode) return;
-  tree_.SetBoldNode(node);
+  TreeView().SetBoldNode(node);
   ChooseWindow(HandleFromValue(nodes_.Node(node).Data.Handle));
 }
 
 HWND WindowViews::FocusedNodeWindow() const {
-  const int node = tree_.FocusedNode();
+  const int node = tree_.hwnd() ? tree_.FocusedNode() : kNoNode;
   if (node == kNoNode) return nullptr;
   return HandleFromValue(nodes_.Node(node).Data.Handle);
 }
 
 std::wstring WindowViews::FocusedNodeClassName() const {
-  const int node = tree_.FocusedNode();
+  const int node = tree_.hwnd() ? tree_.FocusedNode() : kNoNode;
   if (node == kNoNode) return {};
   return win::Widen(nodes_.Node(node).Data.ClassName);
 }
@@ -598,12 +606,12 @@ void WindowViews::Refresh(TViewMode mode) {
 void WindowViews::ClearTree() {
   CancelTreeBuild();
   nodes_.Clear();
-  tree_.Reset(true);
+  if (tree_.hwnd()) tree_.Reset(true);
 }
 
 bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
   *result = 0;
-  if (header->hwndFrom == tree_.hwnd()) {
+  if (tree_.hwnd() && header->hwndFrom == tree_.hwnd()) {
     auto* notify = reinterpret_cast<win::TreeListNotify*>(header);
     switch (header->code) {
       case win::TLN_FOCUSCHANGED:
@@ -664,7 +672,42 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
 void WindowViews::ApplyLanguage() {
   SetWindowListCaptions();
   SetCheckTexts();
-  tree_.SetColumnCaptions(TreeColumnCaptions());
+  if (tree_.hwnd()) tree_.SetColumnCaptions(TreeColumnCaptions());
+}
+
+win::TreeList& WindowViews::TreeView() {
+  if (!tree_.hwnd()) {
+    const RECT none{0, 0, 0, 0};
+    tree_.Create(main_.Page(0), ids::TreeView, none);
+    tree_.SetTree(&nodes_);
+    if (treeImages_) tree_.SetImageList(treeImages_.get());
+    if (treeInColumns_) tree_.SetColumns(true, TreeColumnCaptions());
+    FitToPage(tree_.hwnd(), 0);
+  }
+  return tree_;
+}
+
+HWND WindowViews::MadeGeneralList() {
+  if (!generalList_) {
+    generalList_ = CreateReportList(main_.Page(1), ids::GeneralList, LVS_NOCOLUMNHEADER);
+    ::SendMessageW(generalList_, LVM_SETEXTENDEDLISTVIEWSTYLE,
+                   LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
+                   LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
+    SkinList(generalList_);
+    FitToPage(generalList_, 1);
+  }
+  return generalList_;
+}
+
+void WindowViews::FitToPage(HWND view, int page) {
+  RECT client{};
+  ::GetClientRect(main_.Page(page), &client);
+  ::MoveWindow(view, 0, 0, client.right, client.bottom, TRUE);
+}
+
+void WindowViews::ApplySkin() {
+  for (HWND list : {generalList_, windowList_})
+    if (list) SkinList(list);
 }
 
 }  // namespace quilbo

@@ -95,7 +95,7 @@ class WindowViews : public win::LanguageAware {
 
   // "Baumstruktur in Spalten" (Alt+C): three columns with a header, or captions.
   void SetTreeInColumns(bool inColumns);
-  bool TreeInColumns() const { return tree_.InColumns(); }
+  bool TreeInColumns() const { return treeInColumns_; }
   // The check box "alles ausklappen" was set to `expandAll`: expands or
   // collapses every node.
   void SetExpandAll(bool expandAll);
@@ -162,15 +162,18 @@ class WindowViews : public win::LanguageAware {
 
   // The views' controls and data, for the list commands and for tests. What
   // reads the tree sees a finished build: Tree() waits for a running one.
-  win::TreeList& TreeControl() { return tree_; }
+  win::TreeList& TreeControl() { return TreeView(); }
   WindowTree& Tree() {
     FinishTreeBuild();
     return nodes_;
   }
+  // Null until a general list is first filled.
   HWND GeneralList() const { return generalList_; }
   HWND WindowList() const { return windowList_; }
   // The tree's pictures, also the process and driver lists'.
   HIMAGELIST TreeImages();
+  // The skin's colours on the list views that exist; a list made later takes them then.
+  void ApplySkin();
 
  private:
   LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -194,6 +197,12 @@ class WindowViews : public win::LanguageAware {
   void UseRootIcon();
   void OnTreeFocusChanged(int node);
   void OnWindowListClick(bool doubleClick);
+  // The program starts on the window list: the tree and the general list are
+  // made when first used (about 9 ms of the start under Wine).
+  win::TreeList& TreeView();
+  HWND MadeGeneralList();
+  // Sizes a view made after its page to the page.
+  void FitToPage(HWND view, int page);
 
   TfrmQuilbo& main_;
   WindowTree nodes_;
@@ -211,6 +220,7 @@ class WindowViews : public win::LanguageAware {
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;
   int activePage_ = 2;
+  bool treeInColumns_ = false;
   bool sortDescending_ = false;      // FSortDescending
   bool treeSortDescending_ = false;  // the tree header's own direction
 };

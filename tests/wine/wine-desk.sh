@@ -63,8 +63,15 @@ start() {
   fi
   keeper="$dir/../bin/desk_keeper.exe"
   if [ -f "$keeper" ] && ! { [ -f "$dir/keeper.pid" ] && kill -0 "$(cat "$dir/keeper.pid")" 2>/dev/null; }; then
-    setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
+    rm -f "$dir/keeper.ready"
+    setsid wine "$keeper" "Z:$dir/keeper.ready" </dev/null >/dev/null 2>&1 &
     echo $! >"$dir/keeper.pid"
+    # The keeper's window makes the desktop; a program started before that
+    # would start Wine's desktop process itself, on our caller's pipes.
+    for _ in $(seq 1 300); do
+      [ -f "$dir/keeper.ready" ] && break
+      sleep 0.1
+    done
   fi
   echo "wine-desk: running on $DISPLAY with prefix $WINEPREFIX"
 }
