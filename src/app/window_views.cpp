@@ -323,7 +323,7 @@ void WindowViews::ShowListPage(int page) {
 
 // ---- Top-level window list ----------------------------------------------------
 
-void WindowViews::ShowWindowList(bool invisible) {
+void WindowViews::ShowWindowList(bool invisible, bool fillNow) {
   CancelWindowList();
   main_.State().SetViewMode(TViewMode::vmWindowList);
   ::SendMessageW(windowList_, LVM_DELETEALLITEMS, 0, 0);
@@ -344,6 +344,20 @@ void WindowViews::ShowWindowList(bool invisible) {
   windows_.rows.clear();
   SetWindowListCaptions();
   ShowListPage(2);
+  if (fillNow)
+    StartWindowListFill(invisible);
+  else
+    heldFill_ = invisible;
+}
+
+void WindowViews::StartHeldWindowListFill() {
+  if (!heldFill_) return;
+  const bool invisible = *heldFill_;
+  heldFill_.reset();
+  StartWindowListFill(invisible);
+}
+
+void WindowViews::StartWindowListFill(bool invisible) {
   main_.ShowHourglass(true);
   // As with the tree: the page outlives the fill, and a message posted after
   // a cancel finds no fill or a newer one.
@@ -379,6 +393,7 @@ void WindowViews::TakeWindowRows() {
 }
 
 void WindowViews::CancelWindowList() {
+  heldFill_.reset();
   if (!listBuild_) return;
   listBuild_.reset();
   main_.ShowHourglass(false);

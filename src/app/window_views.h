@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,7 +60,11 @@ class WindowViews : public win::LanguageAware {
   // `invisible`), shows page 2. The list is read on a worker thread, its rows
   // show as they arrive and the hourglass shows until the last; a new fill,
   // the tree or any other view cancels it.
-  void ShowWindowList(bool invisible);
+  // At start the fill is held (`fillNow` false) until the main window shows:
+  // its reads would compete with the window's making for the window server.
+  void ShowWindowList(bool invisible, bool fillNow = true);
+  // Starts a held fill; nothing when none is held or another view came since.
+  void StartHeldWindowListFill();
   // The window list is being read.
   bool ListBuilding() const { return listBuild_ != nullptr; }
   // Waits, with the hourglass, until a running list fill has ended and its
@@ -178,6 +183,7 @@ class WindowViews : public win::LanguageAware {
  private:
   LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void CancelWindowList();
+  void StartWindowListFill(bool invisible);
   // Adds the rows the worker has read; ends the fill after its last.
   void TakeWindowRows();
   void SetWindowListCaptions();
@@ -216,6 +222,7 @@ class WindowViews : public win::LanguageAware {
   HWND expandAllCheck_ = nullptr;
   std::unique_ptr<WindowTreeWorker> treeBuild_;
   std::unique_ptr<BatchWorker<WindowListRow>> listBuild_;
+  std::optional<bool> heldFill_;  // a held window list fill: its `invisible`
   bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;

@@ -328,6 +328,38 @@ std::vector<uint32_t> StraightAlpha(const Image& image) {
   return out;
 }
 
+namespace {
+
+uint32_t Greyed(uint32_t straight) {
+  const uint32_t a = straight >> 24, r = (straight >> 16) & 0xFF, g = (straight >> 8) & 0xFF,
+                 b = straight & 0xFF;
+  const uint32_t grey = 128 + (r * 30 + g * 59 + b * 11) / 100 / 2;
+  return ((a * 2 / 5) << 24) | (grey << 16) | (grey << 8) | grey;
+}
+
+}  // namespace
+
+GlyphStrips DrawGlyphStrips(std::span<const Glyph> glyphs, int size) {
+  GlyphStrips strips;
+  if (size < kSmallestGlyph) return strips;
+  strips.size = size;
+  strips.count = static_cast<int>(glyphs.size());
+  const size_t width = static_cast<size_t>(size) * glyphs.size();
+  strips.normal.assign(width * static_cast<size_t>(size), 0);
+  strips.disabled.assign(strips.normal.size(), 0);
+  for (size_t k = 0; k < glyphs.size(); ++k) {
+    const std::vector<uint32_t> pixels = StraightAlpha(DrawGlyph(glyphs[k], size));
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * size + x];
+        const size_t at = static_cast<size_t>(y) * width + k * size + x;
+        strips.normal[at] = p;
+        strips.disabled[at] = Greyed(p);
+      }
+  }
+  return strips;
+}
+
 std::string_view GlyphName(Glyph glyph) { return DrawingOf(glyph).name; }
 
 Image DrawGlyph(Glyph glyph, int size) {

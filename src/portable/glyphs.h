@@ -3,6 +3,7 @@
 // size asked for, so they stay sharp at every display scaling instead of
 // being stretched from one bitmap.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,18 @@ std::string_view GlyphName(Glyph glyph);
 // Throws std::invalid_argument below kSmallestGlyph.
 inline constexpr int kSmallestGlyph = 8;
 Image DrawGlyph(Glyph glyph, int size);
+
+// Glyphs side by side in one row, straight alpha, as an image list takes
+// them in one bitmap: `size` high, `size` × count wide. The second strip is
+// the same greyed and faded, for disabled buttons. Empty below the smallest
+// size a glyph is drawn at.
+struct GlyphStrips {
+  int size = 0;
+  int count = 0;
+  std::vector<uint32_t> normal;
+  std::vector<uint32_t> disabled;
+};
+GlyphStrips DrawGlyphStrips(std::span<const Glyph> glyphs, int size);
 
 // The cursor shown while the finder is dragged: a thin black cross-hair with
 // a gap at its centre and a circle, outlined in white so it shows on any

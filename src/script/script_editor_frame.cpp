@@ -200,8 +200,9 @@ void TframePScript::CreateToolBar() {
                         0, 0, 0, 0, hwnd(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  // Its buttons are never disabled: the greyed list is not given to it.
   toolImages_ =
-      win::MakeGlyphImageList(kToolGlyphs, win::GlyphSizeForDpi(16, win::WindowDpi(hwnd())));
+      win::MakeGlyphImageLists(kToolGlyphs, win::GlyphSizeForDpi(16, win::WindowDpi(hwnd()))).normal;
   ::SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
   for (const ToolButton& row : kToolButtons) {
     TBBUTTON button{};

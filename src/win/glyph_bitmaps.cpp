@@ -1,7 +1,6 @@
 #include "win/glyph_bitmaps.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace quilbo::win {
@@ -50,16 +49,9 @@ UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size) {
 
 namespace {
 
-// Grey and faded, for disabled buttons.
-uint32_t DisabledPixel(uint32_t p) {
-  const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  const uint32_t grey = 128 + (r * 30 + g * 59 + b * 11) / 100 / 2;
-  return ((a * 2 / 5) << 24) | (grey << 16) | (grey << 8) | grey;
-}
-
 // An image list cuts a wide bitmap into images of its own width: one strip
 // of every glyph side by side is one DIB and one add, where a bitmap per
-// glyph cost a GDI round trip each (most of the bars' start-up cost).
+// glyph cost a GDI round trip each.
 UniqueImageList ImageListFromStrip(int size, int count, const std::vector<uint32_t>& strip) {
   UniqueImageList list(::ImageList_Create(size, size, ILC_COLOR32, count, 4));
   if (!list) return {};
@@ -69,38 +61,18 @@ UniqueImageList ImageListFromStrip(int size, int count, const std::vector<uint32
   return list;
 }
 
-GlyphImageLists MakeLists(std::span<const Glyph> glyphs, int size, bool withDisabled) {
-  if (size < kSmallestGlyph) return {};
-  const int count = static_cast<int>(glyphs.size());
-  const size_t stripWidth = static_cast<size_t>(size) * glyphs.size();
-  std::vector<uint32_t> normal(stripWidth * static_cast<size_t>(size));
-  std::vector<uint32_t> disabled(withDisabled ? normal.size() : 0);
-  for (int k = 0; k < count; ++k) {
-    // Image lists premultiply 32-bit images themselves when they draw, as
-    // they do for icons, so they are given straight alpha.
-    const std::vector<uint32_t> pixels = StraightAlpha(DrawGlyph(glyphs[k], size));
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        const uint32_t p = pixels[static_cast<size_t>(y) * size + x];
-        const size_t at = static_cast<size_t>(y) * stripWidth + static_cast<size_t>(k) * size + x;
-        normal[at] = p;
-        if (withDisabled) disabled[at] = DisabledPixel(p);
-      }
-  }
-  GlyphImageLists lists;
-  lists.normal = ImageListFromStrip(size, count, normal);
-  if (withDisabled) lists.disabled = ImageListFromStrip(size, count, disabled);
-  return lists;
-}
-
 }  // namespace
 
-GlyphImageLists MakeGlyphImageLists(std::span<const Glyph> glyphs, int size) {
-  return MakeLists(glyphs, size, true);
+GlyphImageLists MakeGlyphImageLists(const GlyphStrips& strips) {
+  if (strips.size < kSmallestGlyph) return {};
+  // Image lists premultiply 32-bit images themselves when they draw, as they
+  // do for icons: the strips' straight alpha is what they take.
+  return {ImageListFromStrip(strips.size, strips.count, strips.normal),
+          ImageListFromStrip(strips.size, strips.count, strips.disabled)};
 }
 
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size) {
-  return std::move(MakeLists(glyphs, size, false).normal);
+GlyphImageLists MakeGlyphImageLists(std::span<const Glyph> glyphs, int size) {
+  return MakeGlyphImageLists(DrawGlyphStrips(glyphs, size));
 }
 
 namespace {

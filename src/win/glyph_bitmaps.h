@@ -24,15 +24,14 @@ UniqueBitmap MakeGlyphBitmap(Glyph glyph, int size);
 // ILC_COLOR32 image lists holding `glyphs` in order, for tool bars: the
 // glyphs as drawn, and grey and faded for TB_SETDISABLEDIMAGELIST (a tool bar
 // draws 32-bit images of disabled buttons unchanged unless it has a list of
-// its own). Each glyph is drawn once for both.
+// its own).
 struct GlyphImageLists {
   UniqueImageList normal;
   UniqueImageList disabled;
 };
 GlyphImageLists MakeGlyphImageLists(std::span<const Glyph> glyphs, int size);
-
-// Only the glyphs as drawn, for a bar whose buttons are never disabled.
-UniqueImageList MakeGlyphImageList(std::span<const Glyph> glyphs, int size);
+// The same from strips drawn earlier, perhaps on another thread.
+GlyphImageLists MakeGlyphImageLists(const GlyphStrips& strips);
 
 // The cursor shown while the finder is dragged, its hot spot on the cross-hair's centre.
 UniqueCursor MakeFinderCursor(int size);

@@ -130,6 +130,33 @@ TEST(Glyphs, StraightAlphaUndoesPremultiplication) {
   EXPECT_EQ(straight, expected);
 }
 
+TEST(Glyphs, StripsHoldEachGlyphInItsPlaceAndItsGreyedFaintCopy) {
+  const Glyph glyphs[] = {Glyph::Save, Glyph::Refresh, Glyph::Services};
+  for (int size : {16, 24}) {
+    SCOPED_TRACE(size);
+    const GlyphStrips strips = DrawGlyphStrips(glyphs, size);
+    ASSERT_EQ(strips.size, size);
+    ASSERT_EQ(strips.count, 3);
+    const size_t width = static_cast<size_t>(size) * 3;
+    ASSERT_EQ(strips.normal.size(), width * size);
+    ASSERT_EQ(strips.disabled.size(), width * size);
+    for (size_t k = 0; k < 3; ++k) {
+      const std::vector<uint32_t> glyph = StraightAlpha(DrawGlyph(glyphs[k], size));
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const size_t at = static_cast<size_t>(y) * width + k * size + x;
+          const uint32_t drawn = glyph[static_cast<size_t>(y) * size + x];
+          ASSERT_EQ(strips.normal[at], drawn) << Where(glyphs[k], size) << " " << x << "," << y;
+          const uint32_t grey = strips.disabled[at];
+          ASSERT_EQ(grey & 0xFF, (grey >> 8) & 0xFF) << "no colour";
+          ASSERT_EQ(grey & 0xFF, (grey >> 16) & 0xFF) << "no colour";
+          ASSERT_EQ(Alpha(grey), Alpha(drawn) * 2 / 5) << "fainter, and clear where the glyph is";
+        }
+    }
+  }
+  EXPECT_EQ(DrawGlyphStrips(glyphs, 4).count, 0) << "too small to draw: empty, no exception";
+}
+
 uint32_t CountBlack(const Image& image, int x0, int y0, int dx, int dy) {
   uint32_t count = 0;
   for (int x = x0, y = y0; x >= 0 && y >= 0 && x < image.width && y < image.height;
