@@ -162,11 +162,6 @@ int TfrmQuilbo::Scale(int pixels) const { return ::MulDiv(pixels, static_cast<in
 
 bool TfrmQuilbo::Create() {
   dpi_ = win::WindowDpi(nullptr);
-  const auto [small, large] = BarGlyphSizes();
-  barPicturesDrawn_ = std::async(std::launch::async, [small, large] {
-    return std::pair{DrawGlyphStrips(GlyphsOf(BarId::Standard), small),
-                     DrawGlyphStrips(GlyphsOf(BarId::Pick), large)};
-  });
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_TOPMOST;
   win::UniqueMenu menu(BuildMenu(MenuId::Main));
@@ -374,31 +369,25 @@ void TfrmQuilbo::CreateBars() {
   ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
 }
 
-std::pair<int, int> TfrmQuilbo::BarGlyphSizes() const {
-  // Drawn at the window's DPI, so the bars stay sharp at any scaling.
-  return {win::GlyphSizeForDpi(16, dpi_),
-          win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_)};
-}
-
 void TfrmQuilbo::RebuildImages() {
-  // A bar keeps pictures already drawn at its size; pictures drawn ahead are
-  // used when their size is still the one wanted.
-  const auto [small, large] = BarGlyphSizes();
-  std::pair<GlyphStrips, GlyphStrips> drawn;
-  if (barPicturesDrawn_.valid()) drawn = barPicturesDrawn_.get();
+  // Drawn at the window's DPI, so the bars stay sharp at any scaling; a bar
+  // keeps pictures already drawn at its size. (Drawing them on another
+  // thread while the window is made was tried: under Wine the thread's start
+  // and the contention cost more than the 6 ms of drawing.)
+  const int small = win::GlyphSizeForDpi(16, dpi_);
+  const int large =
+      win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_);
   auto give = [](HWND bar, const win::GlyphImageLists& images) {
     ::SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.normal.get()));
     ::SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images.disabled.get()));
   };
   if (small != standardGlyphSize_) {
-    imagesStandard_ = win::MakeGlyphImageLists(
-        drawn.first.size == small ? drawn.first : DrawGlyphStrips(GlyphsOf(BarId::Standard), small));
+    imagesStandard_ = win::MakeGlyphImageLists(GlyphsOf(BarId::Standard), small);
     standardGlyphSize_ = small;
     give(toolbarStandard_, imagesStandard_);
   }
   if (large != pickGlyphSize_) {
-    imagesPick_ = win::MakeGlyphImageLists(
-        drawn.second.size == large ? drawn.second : DrawGlyphStrips(GlyphsOf(BarId::Pick), large));
+    imagesPick_ = win::MakeGlyphImageLists(GlyphsOf(BarId::Pick), large);
     pickGlyphSize_ = large;
     give(toolbarPick_, imagesPick_);
   }

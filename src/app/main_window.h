@@ -7,10 +7,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "app/main_state.h"
 #include "portable/list_export.h"
@@ -268,8 +266,6 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void CreateStatusBar();
   void CreatePages();
   void RebuildImages();
-  // The glyph sizes of the standard bar and the pick bar at the window DPI.
-  std::pair<int, int> BarGlyphSizes() const;
   void SetHintPauseOfMadeTooltips();
   void LayOutAtFirstShow();
   void ApplyFont();
@@ -312,10 +308,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   HWND pages_[3] = {};
   UINT dpi_ = 96;
   win::UniqueFont font_;
-  // The bars' pictures and the glyph size they were drawn at. At start they
-  // are drawn on another thread while the window is made (about 6 ms under
-  // Wine, most of it the drawing itself).
-  std::future<std::pair<GlyphStrips, GlyphStrips>> barPicturesDrawn_;
+  // The bars' pictures and the glyph size they were drawn at.
   win::GlyphImageLists imagesStandard_;
   win::GlyphImageLists imagesPick_;
   int standardGlyphSize_ = 0;
