@@ -339,6 +339,8 @@ void TfrmQuilbo::CreateBars() {
   AddButtons(toolbarLists_, BarId::Lists);
   AddButtons(toolbarPick_, BarId::Pick);
 
+  // The rebar lays its bands out again after each insert unless told to wait.
+  ::SendMessageW(rebar_, WM_SETREDRAW, FALSE, 0);
   HWND bars[] = {toolbarStandard_, toolbarLists_, toolbarPick_};
   for (UINT band = 0; band < 3; ++band) {
     HWND tb = bars[band];
@@ -357,7 +359,8 @@ void TfrmQuilbo::CreateBars() {
     REBARBANDINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
-    info.fStyle = RBBS_BREAK | RBBS_NOGRIPPER | RBBS_CHILDEDGE;
+    // The list toolbar is hidden at start: made so, not hidden after.
+    info.fStyle = RBBS_BREAK | RBBS_NOGRIPPER | RBBS_CHILDEDGE | (tb == toolbarLists_ ? RBBS_HIDDEN : 0);
     info.hwndChild = tb;
     info.cxMinChild = size.cx;
     info.cyMinChild = size.cy;
@@ -365,8 +368,7 @@ void TfrmQuilbo::CreateBars() {
     info.wID = band;
     ::SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info));
   }
-  // The list toolbar is hidden at start.
-  ::SendMessageW(rebar_, RB_SHOWBAND, 1, FALSE);
+  ::SendMessageW(rebar_, WM_SETREDRAW, TRUE, 0);
 }
 
 void TfrmQuilbo::RebuildImages() {
