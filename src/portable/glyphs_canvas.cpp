@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <numbers>
 
 namespace quilbo::glyphs {
@@ -117,14 +119,22 @@ void Canvas::Fill(const Shape& shape, Argb colour) {
   const int y0 = std::max(0, static_cast<int>(std::floor(shape.bounds.top)));
   const int x1 = std::min(size_, static_cast<int>(std::ceil(shape.bounds.right)));
   const int y1 = std::min(size_, static_cast<int>(std::ceil(shape.bounds.bottom)));
+  if (x1 <= x0) return;
+  // Sample rows run across the whole span, so a shape sees one y for a long
+  // stretch of calls (polygons keep their crossings of that row).
+  std::vector<int> samples(static_cast<size_t>(x1 - x0));
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      int samples = 0;
-      for (int j = 0; j < kSamplesPerAxis; ++j)
+    std::fill(samples.begin(), samples.end(), 0);
+    for (int j = 0; j < kSamplesPerAxis; ++j) {
+      const double sampleY = y + (j + 0.5) / kSamplesPerAxis;
+      for (int x = x0; x < x1; ++x)
         for (int i = 0; i < kSamplesPerAxis; ++i)
-          samples += shape.inside(x + (i + 0.5) / kSamplesPerAxis, y + (j + 0.5) / kSamplesPerAxis);
-      if (aliased_) samples = 2 * samples >= kSamples ? kSamples : 0;
-      if (samples) Paint(x, y, colour, samples);
+          samples[static_cast<size_t>(x - x0)] += shape.inside(x + (i + 0.5) / kSamplesPerAxis, sampleY);
+    }
+    for (int x = x0; x < x1; ++x) {
+      int covered = samples[static_cast<size_t>(x - x0)];
+      if (aliased_) covered = 2 * covered >= kSamples ? kSamples : 0;
+      if (covered) Paint(x, y, colour, covered);
     }
   }
 }
@@ -164,13 +174,21 @@ Shape Canvas::SegmentShape(Point a, Point b, double half, Cap cap) const {
 Shape Canvas::PolygonShape(std::vector<Point> p) const {
   Box bounds{p[0].x, p[0].y, p[0].x, p[0].y};
   for (const Point& q : p) bounds = Join(bounds, {q.x, q.y, q.x, q.y});
-  return {bounds, [p = std::move(p)](double x, double y) {
-            bool inside = false;  // even-odd rule
-            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-              if ((p[i].y > y) != (p[j].y > y) &&
-                  x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-                inside = !inside;
+  // Even-odd rule: a point is inside when an odd number of the edges crossing
+  // its row cross it to its right. The crossings of the last row asked for are
+  // kept, since a fill asks along rows.
+  return {bounds, [p = std::move(p), row = std::numeric_limits<double>::quiet_NaN(),
+                   crossings = std::vector<double>()](double x, double y) mutable {
+            if (y != row) {
+              row = y;
+              crossings.clear();
+              for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+                if ((p[i].y > y) != (p[j].y > y))
+                  crossings.push_back((p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x);
             }
+            bool inside = false;
+            for (double crossing : crossings)
+              if (x < crossing) inside = !inside;
             return inside;
           }};
 }
