@@ -78,19 +78,24 @@ HWND CreateToolbar(HWND parent, unsigned id, DWORD extraStyle) {
 }
 
 void AddButtons(HWND toolbar, BarId bar) {
+  const std::vector<const Command*> commands = BarCommands(bar);
+  // All in one message: the bar lays itself out again after each.
+  std::vector<std::wstring> captions(commands.size());
+  std::vector<TBBUTTON> buttons(commands.size());
   int image = 0;
-  for (const Command* command : BarCommands(bar)) {
-    const ButtonPlace& place = command->button;
-    TBBUTTON b{};
+  for (size_t k = 0; k < commands.size(); ++k) {
+    const ButtonPlace& place = commands[k]->button;
+    TBBUTTON& b = buttons[k];
     b.iBitmap = place.hasImage ? image++ : I_IMAGENONE;
-    b.idCommand = static_cast<int>(command->id);
+    b.idCommand = static_cast<int>(commands[k]->id);
     b.fsStyle = static_cast<BYTE>(place.style | BTNS_AUTOSIZE);
     // Enabled and checked by UpdateCommandStates; absent ones stay hidden.
-    b.fsState = (command->present && !command->present()) ? TBSTATE_HIDDEN : 0;
-    std::wstring caption = place.captionKey ? MainText(place.captionKey) : std::wstring();
-    b.iString = place.captionKey ? reinterpret_cast<INT_PTR>(caption.c_str()) : -1;
-    ::SendMessageW(toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
+    b.fsState = (commands[k]->present && !commands[k]->present()) ? TBSTATE_HIDDEN : 0;
+    if (place.captionKey) captions[k] = MainText(place.captionKey);
+    b.iString = place.captionKey ? reinterpret_cast<INT_PTR>(captions[k].c_str()) : -1;
   }
+  if (!buttons.empty())
+    ::SendMessageW(toolbar, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
 }
 
 void RelabelButtons(HWND toolbar, BarId bar) {

@@ -242,13 +242,14 @@ namespace quilbo {
 
 void TfrmQuilbo::ShowSystemList(TViewMode mode) {
   if (!IsSystemList(mode)) return;
-  // Off again also when the fill fails.
+  // After the view change, which ends a running window list fill and with it
+  // that fill's hourglass; off again also when the fill fails.
+  StartListCommand(mode);
   struct Hourglass {
     TfrmQuilbo& main;
     explicit Hourglass(TfrmQuilbo& m) : main(m) { main.ShowHourglass(true); }
     ~Hourglass() { main.ShowHourglass(false); }
   } hourglass(*this);
-  StartListCommand(mode);
   const SystemList list = mode == TViewMode::vmProcesses ? SystemList::Processes
                           : mode == TViewMode::vmDrivers ? SystemList::Drivers
                                                          : SystemList::Services;

@@ -171,8 +171,10 @@ TEST_F(ControlTextMenu, UnderTheMouseOverABrowserShowsTheElementsRows) {
   move.mi.dy = ::MulDiv(890, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   ::SendInput(1, &move, sizeof move);
-  HWND list = ::FindWindowExW(mainWindow_->Page(1), nullptr, WC_LISTVIEWW, nullptr);
-  for (int i = 0; i < 40 && ListView_GetItemCount(list) != 12; ++i) test::PumpMessagesFor(50);
+  // The list page's list is made when first filled.
+  auto generalList = [&] { return ::FindWindowExW(mainWindow_->Page(1), nullptr, WC_LISTVIEWW, nullptr); };
+  for (int i = 0; i < 40 && ListView_GetItemCount(generalList()) != 12; ++i) test::PumpMessagesFor(50);
+  HWND list = generalList();
   EXPECT_TRUE(::IsWindowVisible(mainWindow_->Page(1)));
   EXPECT_EQ(ListView_GetItemCount(list), 12);
   EXPECT_EQ(RowValue(list, L"tagName:"), L"A");
