@@ -1,20 +1,14 @@
 // The least a window program does: register a class, create a window, show
 // it, serve its messages. The start-up benchmark's yardstick for quilbo.exe.
-// Built a second time as minimal_window_dlls, which also imports the eleven
-// DLLs quilbo.exe imported before most of them were loaded on first use: what
-// loading them all at start costs, apart from what Quilbo does.
+// Built a second time as minimal_window_dlls, which also imports the DLLs
+// quilbo.exe loads at start and carries its manifest (common controls 6):
+// what loading them costs, apart from what Quilbo does.
 #include <windows.h>
 
 #ifdef QUILBO_BENCH_WITH_QUILBOS_DLLS
 // After windows.h, which they need.
 #include <commctrl.h>
-#include <commdlg.h>
-#include <lm.h>
-#include <objbase.h>
-#include <oleauto.h>
 #include <shellapi.h>
-#include <wininet.h>
-#include <winsock2.h>
 #endif
 
 namespace {
@@ -24,15 +18,9 @@ namespace {
 const void* const volatile kImports[] = {
     reinterpret_cast<const void*>(&::RegCloseKey),
     reinterpret_cast<const void*>(&::InitCommonControlsEx),
-    reinterpret_cast<const void*>(&::GetOpenFileNameW),
     reinterpret_cast<const void*>(&::GetStockObject),
-    reinterpret_cast<const void*>(&::NetApiBufferFree),
-    reinterpret_cast<const void*>(&::CoTaskMemFree),
-    reinterpret_cast<const void*>(&::SysFreeString),
     reinterpret_cast<const void*>(&::ShellExecuteW),
     reinterpret_cast<const void*>(&::GetFileVersionInfoSizeW),
-    reinterpret_cast<const void*>(&::InternetCloseHandle),
-    reinterpret_cast<const void*>(&::WSAGetLastError),
 };
 #endif
 

@@ -24,7 +24,9 @@ namespace {
 
 using quilbo::test::BinDir;
 
-constexpr int kRounds = 7;
+// Single starts under Wine scatter by a factor of two on a shared machine: enough
+// rounds that the medians hold still.
+constexpr int kRounds = 11;
 constexpr int kTreeRounds = 3;
 constexpr DWORD kSettleMs = 2000;
 
@@ -35,8 +37,7 @@ struct Program {
 
 const Program kQuilbo{L"quilbo.exe", L"TfrmQuilbo"};
 const Program kMinimal{L"minimal_window.exe", L"QuilboBenchMinimal"};
-// The same program importing the eleven DLLs quilbo.exe imported before
-// most of them were loaded on first use.
+// The same program importing the DLLs quilbo.exe loads at start, with its manifest.
 const Program kMinimalDlls{L"minimal_window_dlls.exe", L"QuilboBenchMinimalDlls"};
 
 double Now() {
