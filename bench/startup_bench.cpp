@@ -163,6 +163,9 @@ int Run() {
   std::printf("  ratio quilbo / minimal: %.2f (goal <= 1.5); per round:",
               quilboStart / minimalStart);
   for (double r : paired) std::printf(" %.2f", r);
+  // A round's two starts run side by side, so its ratio is spared most of what
+  // the machine does to both; the median of the medians is not.
+  std::printf("\n  median of the rounds' ratios: %.2f", Median(paired));
   std::printf("\n  working set above the minimal program, idle: %.1f MB (goal <= 8)\n",
               quilboSet - minimalSet);
   std::printf("  of which loading Quilbo's DLLs: %.1f ms, %.1f MB\n",

@@ -59,7 +59,16 @@ bool RemoveAppDataFolder(const std::wstring& file) {
 }  // namespace
 
 std::wstring ApplicationDataFolder() {
+  // The system sets APPDATA to this folder at logon; reading it spares the
+  // shell's folder machinery at every start (a third of a megabyte under
+  // Wine). The shell answers where it is unset or not a folder.
   wchar_t path[MAX_PATH] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", path, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return path;
+  }
+  path[0] = L'\0';
   if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
     return {};
   return path;

@@ -69,6 +69,22 @@ Settings Changed() {
   return s;
 }
 
+TEST_F(SettingsFolders, TheApplicationDataFolderIsAPPDATAWhileThatIsAFolderElseTheShells) {
+  wchar_t saved[MAX_PATH] = {};
+  const DWORD savedLength = ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
+  ::SetEnvironmentVariableW(L"APPDATA", nullptr);
+  const std::wstring shells = ApplicationDataFolder();
+  ASSERT_FALSE(shells.empty()) << "the shell knows the folder without the variable";
+  ::SetEnvironmentVariableW(L"APPDATA", (root_ + L"\\prog").c_str());
+  EXPECT_EQ(ApplicationDataFolder(), root_ + L"\\prog");
+  ::SetEnvironmentVariableW(L"APPDATA", (root_ + L"\\missing").c_str());
+  EXPECT_EQ(ApplicationDataFolder(), shells) << "a folder that is not there is not taken";
+  ::SetEnvironmentVariableW(L"APPDATA", programFile_.c_str());
+  Put(programFile_, "x");
+  EXPECT_EQ(ApplicationDataFolder(), shells) << "nor is a file";
+  ::SetEnvironmentVariableW(L"APPDATA", savedLength ? saved : nullptr);
+}
+
 TEST_F(SettingsFolders, LocationsRoundTripAndCleanUp) {
   SettingsStore first = Store();
   first.DetectLocation();
