@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +46,14 @@ void SetHintPause(HWND tooltip) {
   ::GetClassNameW(tooltip, className, 32);
   if (_wcsicmp(className, TOOLTIPS_CLASSW) == 0)
     ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, kHintPauseMs);
+}
+
+// EnumThreadWindows over the three bars (`context`): a window one of them owns.
+BOOL CALLBACK SetHintPauseIfABarsTooltip(HWND window, LPARAM context) {
+  const HWND* bars = reinterpret_cast<const HWND*>(context);
+  const HWND owner = ::GetWindow(window, GW_OWNER);
+  if (owner && std::find(bars, bars + 3, owner) != bars + 3) SetHintPause(window);
+  return TRUE;
 }
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
@@ -563,20 +570,9 @@ void TfrmQuilbo::SetHintPauseOfMadeTooltips() {
   // asked for it (Wine does, at 3 ms a bar); those made later get the pause
   // with NM_TOOLTIPSCREATED. Asking a bar for its tooltip would make it, so
   // the made ones are found as the thread's windows the bars own.
-  struct Search {
-    HWND bars[3];
-  } search{{toolbarStandard_, toolbarLists_, toolbarPick_}};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM context) -> BOOL {
-        const auto* search = reinterpret_cast<const Search*>(context);
-        const HWND owner = ::GetWindow(window, GW_OWNER);
-        if (owner && std::find(std::begin(search->bars), std::end(search->bars), owner) !=
-                         std::end(search->bars))
-          SetHintPause(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  HWND bars[] = {toolbarStandard_, toolbarLists_, toolbarPick_};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &SetHintPauseIfABarsTooltip,
+                      reinterpret_cast<LPARAM>(bars));
 }
 
 LRESULT TfrmQuilbo::OnNotify(NMHDR* header) {
