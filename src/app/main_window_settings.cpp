@@ -50,12 +50,9 @@ void TfrmQuilbo::PresetSettings(const Settings& loaded) {
 }
 
 void TfrmQuilbo::ApplySettings(const Settings& loaded) {
-  if (loaded.language != CurrentLanguage()) win::SwitchLanguage(loaded.language);
   commandStatesDeferred_ = true;
-  for (const StoredOption& stored : kStoredOptions) {
-    state_.SetOption(stored.option, loaded.*stored.field);
-    ApplyOption(stored.option);
-  }
+  PresetSettings(loaded);
+  for (const StoredOption& stored : kStoredOptions) ApplyOption(stored.option);
   commandStatesDeferred_ = false;
   if (TfrmOI* inspector = loaded.objectInfos ? MadeInspector() : nullptr;
       inspector && inspector->hwnd()) {

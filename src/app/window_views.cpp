@@ -122,10 +122,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 
   for (int page = 0; page < 3; ++page) {
     win::Subclass<&WindowViews::PageSubclassProc>(main_.Page(page), this, kPageSubclassId);
-    RECT client{};
-    ::GetClientRect(main_.Page(page), &client);
-    ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED,
-                   MAKELPARAM(client.right, client.bottom));
+    FitViewToPage(page);
   }
   for (int page = 0; page < 3; ++page)
     if (::GetWindowLongW(main_.Page(page), GWL_STYLE) & WS_VISIBLE) activePage_ = page;
@@ -697,7 +694,7 @@ win::TreeList& WindowViews::TreeView() {
     tree_.SetTree(&nodes_);
     if (treeImages_) tree_.SetImageList(treeImages_.get());
     if (treeInColumns_) tree_.SetColumns(true, TreeColumnCaptions());
-    FitToPage(tree_.hwnd(), 0);
+    FitViewToPage(0);
   }
   return tree_;
 }
@@ -709,15 +706,16 @@ HWND WindowViews::MadeGeneralList() {
                    LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
                    LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
     SkinList(generalList_);
-    FitToPage(generalList_, 1);
+    FitViewToPage(1);
   }
   return generalList_;
 }
 
-void WindowViews::FitToPage(HWND view, int page) {
+void WindowViews::FitViewToPage(int page) {
+  // The page fits its view to itself when it is sized (PageSubclassProc).
   RECT client{};
   ::GetClientRect(main_.Page(page), &client);
-  ::MoveWindow(view, 0, 0, client.right, client.bottom, TRUE);
+  ::SendMessageW(main_.Page(page), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
 void WindowViews::ApplySkin() {

@@ -207,8 +207,8 @@ class WindowViews : public win::LanguageAware {
   // made when first used (about 9 ms of the start under Wine).
   win::TreeList& TreeView();
   HWND MadeGeneralList();
-  // Sizes a view made after its page to the page.
-  void FitToPage(HWND view, int page);
+  // Sizes the page's view to the page, as the page does whenever it is sized.
+  void FitViewToPage(int page);
 
   TfrmQuilbo& main_;
   WindowTree nodes_;

@@ -601,12 +601,10 @@ class ContentViewer final : public TfrmInfo2,
                                                     quilbo::Glyph::CopyToClipboard,
                                                     quilbo::Glyph::Save, quilbo::Glyph::CropImage};
     const int glyphSize = win::GlyphSizeForDpi(16, win::WindowDpi(hwnd()));
-    win::GlyphImageLists images = win::MakeGlyphImageLists(kToolGlyphs, glyphSize);
-    toolImages_ = std::move(images.normal);
-    toolImagesDisabled_ = std::move(images.disabled);
-    ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.get()));
+    toolImages_ = win::MakeGlyphImageLists(kToolGlyphs, glyphSize);
+    ::SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_.normal.get()));
     ::SendMessageW(toolBar_, TB_SETDISABLEDIMAGELIST, 0,
-                   reinterpret_cast<LPARAM>(toolImagesDisabled_.get()));
+                   reinterpret_cast<LPARAM>(toolImages_.disabled.get()));
     constexpr BYTE kShown = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
     TBBUTTON buttons[] = {
         {0, kViewerCloseCommand, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, 0},
@@ -768,8 +766,7 @@ class ContentViewer final : public TfrmInfo2,
 
   HWND mainWindow_;
   HWND toolBar_ = nullptr;
-  win::UniqueImageList toolImages_;
-  win::UniqueImageList toolImagesDisabled_;
+  win::GlyphImageLists toolImages_;
   HWND statusBar_ = nullptr;
   HWND listView_ = nullptr;
   HWND treeView_ = nullptr;
