@@ -26,7 +26,7 @@ int Report(HWND hwnd, const std::string& action, const char* state, bool value, 
     o["handle"] = HandleValue(hwnd);
     o["action"] = action;
     if (state) o[state] = value;
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   } else if (state) {
     Out(std::string(state) + ": " + YesNo(value) + "\n");
   }
@@ -159,7 +159,7 @@ int Kill(const Arguments& args, bool json) {
     o["leftAlone"] = nlohmann::ordered_json::array();
     for (const std::wstring& process : report.LeftAlone)
       o["leftAlone"].push_back(win::Narrow(process));
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   }
   for (const std::wstring& process : report.LeftAlone)
     Err("quilbo-cli: " + win::Narrow(process) + " left alone: Windows or this program needs it\n");
@@ -182,7 +182,7 @@ int SystemInfo(const Arguments& args, bool json) {
       system::InfoEntry entry{category, L"", true, system::ReadComputerInfoCategory(category)};
       out.push_back(EntryJson(entry));
     }
-    Out(out.dump(2) + "\n");
+    OutJson(out);
     return 0;
   }
   std::wstring text;

@@ -83,7 +83,7 @@ int Inspect(const Arguments& args, bool json) {
     o["processId"] = v.ProcessID;
     o["threadId"] = v.ThreadID;
     if (all) AddFactsJson(hwnd, o);
-    Out(o.dump(2) + "\n");
+    OutJson(o);
     return 0;
   }
   std::string text;
@@ -129,7 +129,7 @@ int Version(const Arguments& args, bool json) {
     o["version"] = version;
     o["osCode"] = os.code;
     o["osName"] = os.name;
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   } else {
     Out("Quilbo " + version + "\n" + os.name + "\n");
   }

@@ -182,7 +182,7 @@ int Style(const Arguments& args, bool json) {
     }
   }
   const StyleFacts after = ReadStyleFacts(hwnd);
-  Out(json ? StylesJson(after).dump(2) + "\n" : StyleSummary(after));
+  if (json) OutJson(StylesJson(after)); else Out(StyleSummary(after));
   return 0;
 }
 

@@ -30,7 +30,7 @@ int Find(const Arguments& args, bool json) {
       o["handle"] = row.handle;
       out.push_back(o);
     }
-    Out(out.dump(2) + "\n");
+    OutJson(out);
     return 0;
   }
   // The search dialog's rows: class, text, "$" and eight hex digits, tab-separated.

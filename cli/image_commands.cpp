@@ -91,7 +91,7 @@ int Screenshot(const Arguments& args, bool json) {
                              {"top", area.top},
                              {"width", width},
                              {"height", height}};
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   } else {
     Out(args[1] + " " + std::to_string(width) + " x " + std::to_string(height) + " at (" +
         std::to_string(area.left) + ", " + std::to_string(area.top) + ")\n");
@@ -137,7 +137,7 @@ int Icons(const Arguments& args, bool json) {
     else
       Out(file + "\n");
   }
-  if (json) Out(written.dump(2) + "\n");
+  if (json) OutJson(written);
   // Icons that are there but cannot be read count as an unreadable window.
   return failures > 0 && written.empty() && failures == static_cast<int>(icons.size()) ? 2 : 0;
 }
@@ -162,7 +162,7 @@ int Pixel(const Arguments& args, bool json) {
                              {"red", ByteText(RedOf(*colour))},
                              {"green", ByteText(GreenOf(*colour))},
                              {"blue", ByteText(BlueOf(*colour))}};
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   } else {
     Out("html: " + HtmlNotation(*colour) + "\nconstant: " + ConstantNotation(*colour) +
         "\nbytes: " + ByteText(RedOf(*colour)) + " " + ByteText(GreenOf(*colour)) + " " +

@@ -27,4 +27,8 @@ void Write(DWORD which, std::string_view utf8) {
 void Out(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, utf8); }
 void Err(std::string_view utf8) { Write(STD_ERROR_HANDLE, utf8); }
 
+void OutJson(const nlohmann::json& document) { Out(document.dump(2) + "\n"); }
+
+void OutJsonLine(const nlohmann::json& record) { Out(record.dump() + "\n"); }
+
 }  // namespace quilbo::cli

@@ -4,9 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace quilbo::cli {
 
 void Out(std::string_view utf8);
 void Err(std::string_view utf8);
+
+// Every command writes its JSON document through here, so that one rule
+// decides how JSON is laid out for all of them.
+void OutJson(const nlohmann::json& document);
+// One record of a stream (JSON Lines): one compact line, written at once so
+// that a reader of the pipe sees it as it happens.
+void OutJsonLine(const nlohmann::json& record);
 
 }  // namespace quilbo::cli

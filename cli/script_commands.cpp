@@ -88,7 +88,7 @@ int RunScript(const Arguments& args, bool json) {
     nlohmann::ordered_json result;
     result["lines"] = lines;
     result["outcome"] = OutcomeName(outcome);
-    Out(result.dump(2) + "\n");
+    OutJson(result);
   }
   switch (outcome) {
     case script::RunOutcome::Finished:
@@ -130,7 +130,7 @@ int GenerateCode(const Arguments& args, bool json) {
     nlohmann::ordered_json result;
     result["handle"] = value;
     result["script"] = win::Narrow(*code);
-    Out(result.dump(2) + "\n");
+    OutJson(result);
   } else {
     Out(win::Narrow(*code));
   }

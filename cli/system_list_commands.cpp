@@ -24,7 +24,7 @@ bool NoArguments(const Arguments& args, const char* usage) {
 // The list's text form, as the main window saves it: columns joined by tabs, CR LF.
 void Print(bool json, const nlohmann::ordered_json& rows, ListContent& list, size_t columns) {
   list.Columns.resize(columns);
-  Out(json ? rows.dump(2) + "\n" : ListViewToText(list, '\t'));
+  if (json) OutJson(rows); else Out(ListViewToText(list, '\t'));
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ int Service(const Arguments& args, bool json) {
     o["state"] = outcome.state;
     o["stateText"] = std::string(ServiceStateText(outcome.state));
     o["reached"] = outcome.reached;
-    Out(o.dump(2) + "\n");
+    OutJson(o);
   }
   if (!outcome.reached) {
     Err("quilbo-cli: " +

@@ -79,7 +79,7 @@ bool PrintTree(const WindowTree& tree, bool json, const TreeArguments& parsed, b
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (int top = tree.FirstTopLevel(); top != kNoNode; top = tree.Node(top).NextSibling)
       out.push_back(NodeJson(tree, top));
-    Out((singleNode && out.size() == 1 ? out[0] : out).dump(2) + "\n");
+    OutJson((singleNode && out.size() == 1 ? out[0] : out));
     return true;
   }
   Out(TreeTableToText(WindowTreeTable(tree, parsed.columns, ColumnCaptions()), '\t'));
@@ -143,7 +143,7 @@ int Windows(const Arguments& args, bool json) {
       o["handle"] = row.handle;
       out.push_back(o);
     }
-    Out(out.dump(2) + "\n");
+    OutJson(out);
     return 0;
   }
   // The list's text form: one line per row, columns joined by tabs, CR LF.
