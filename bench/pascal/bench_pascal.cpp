@@ -1,6 +1,7 @@
 // Runs each benchmark script in our engine and the equivalent Lua 5.4 script
 // (lua5.4 as a child process) side by side, several times, and prints the
-// median times and the ratio ours / Lua. Not a pass/fail test.
+// median times and the ratio ours / Lua; then the median time our compiler
+// takes for a long generated script. Not a pass/fail test.
 #include "engine.h"
 
 #include <algorithm>
@@ -53,6 +54,68 @@ double runOurs(const std::string& source, std::string& output) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A long script that uses every kind of declaration, statement and built-in
+// routine, so that the compiler's own speed shows apart from the run.
+std::string generatedScript(int routines) {
+    std::string s = "type TPoint = record X, Y: Integer; end;\n"
+                    "  TColour = (Red, Green, Blue);\n"
+                    "var total: Int64; text: string; points: array[0..9] of TPoint;\n";
+    for (int i = 0; i < routines; ++i) {
+        std::string n = std::to_string(i);
+        s += "function Work" + n + "(a: Integer; const b: string; var c: Int64): string;\n"
+             "var i, j: Integer; d: Double; p: TPoint; list: array of Integer; colour: TColour;\n"
+             "begin\n"
+             "  Result := '';\n"
+             "  SetLength(list, a mod 7 + 1);\n"
+             "  for i := Low(list) to High(list) do list[i] := i * " + n + " + a shl 2;\n"
+             "  j := 0;\n"
+             "  while j < Length(list) do begin Inc(c, list[j] div 3); Inc(j); end;\n"
+             "  repeat Dec(j) until (j <= 0) or Odd(j);\n"
+             "  d := Sqrt(Abs(a) + 1.5) * 2 / 3 - Frac(0.25);\n"
+             "  p.X := Round(d) + Ord('A'); p.Y := Trunc(d) - Succ(a) + Pred(2);\n"
+             "  points[a mod 10] := p;\n"
+             "  colour := TColour(a mod 3);\n"
+             "  case colour of Red: Result := 'red'; Green: Result := UpperCase(b); else Result := Copy(b, 2, 3); end;\n"
+             "  case a mod 5 of 0..1: Inc(c); 2, 3: Dec(c, 2); end;\n"
+             "  if (Pos('x', b) > 0) and not (a in [1, 3, 5]) then Result := Result + Chr(65 + a mod 26)\n"
+             "  else if SameText(b, 'abc') then Result := Format('%d-%s', [a, b])\n"
+             "  else Result := Result + IntToStr(c) + IntToHex(a, 4) + FloatToStr(d);\n"
+             "  try\n"
+             "    if a = -1 then raise Exception.Create('never');\n"
+             "    Result := Trim(Result) + StringOfChar('-', a mod 4);\n"
+             "  except\n"
+             "    on E: Exception do Result := E.Message;\n"
+             "  end;\n"
+             "end;\n";
+    }
+    s += "begin\n  total := 0;\n";
+    for (int i = 0; i < routines; ++i) {
+        std::string n = std::to_string(i);
+        s += "  text := Work" + n + "(" + n + ", 'abc', total);\n";
+    }
+    s += "  Writeln(IntToStr(total));\nend.\n";
+    return s;
+}
+
+// Seconds for one compile of `source` (no run).
+double compileOnly(const std::string& source) {
+    using namespace quilbo::pascal;
+    CompileOptions options;
+    options.units = [](const std::string& unit, UnitBuilder& b) {
+        if (unit != "SYSTEM") return false;
+        b.addFunction("procedure Writeln(s: string);");
+        return true;
+    };
+    auto start = Clock::now();
+    CompileResult compiled = compile(source, options);
+    double t = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!compiled.ok()) {
+        for (auto& m : compiled.messages) std::cerr << m.format() << "\n";
+        return -1;
+    }
+    return t;
+}
+
 double runLua(const std::string& path, std::string& output) {
     auto start = Clock::now();
     std::string cmd = "lua5.4 '" + path + "' 2>&1";
@@ -97,5 +160,11 @@ int main(int argc, char** argv) {
                     outOurs == outLua ? "" : "   OUTPUT DIFFERS");
         if (outOurs != outLua) std::printf("  ours: %s  lua:  %s", outOurs.c_str(), outLua.c_str());
     }
+    const int routines = 400;
+    std::string big = generatedScript(routines);
+    std::vector<double> compiles;
+    for (int i = 0; i < reps * 4; ++i) compiles.push_back(compileOnly(big));
+    std::printf("%-10s %12.2f ms for %d routines, %zu KB of text (median of %d compiles)\n", "compile",
+                median(compiles) * 1000, routines, big.size() / 1024, reps * 4);
     return 0;
 }
