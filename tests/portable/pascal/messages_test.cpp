@@ -63,6 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Error] main(5:5): Incompatible types: 'Integer' and 'string'"},
         CompileCase{kDeeplyNested.c_str(), "[Error] main(2:93): Expression or statement nested too deeply"}));
 
+// Built-in routines read their arguments in three ways: a list that is part of
+// the syntax (Length, SetLength, Inc, Format), a library call whose arguments
+// are counted (Copy, IntToStr, GetTickCount), and each argument is checked
+// where it is read.
+INSTANTIATE_TEST_SUITE_P(
+    BuiltinArguments, CompileErrors,
+    ::testing::Values(
+        CompileCase{"var s: string;\nbegin\n  Writeln(IntToStr(Length(s, 1)));\nend.",
+                    "[Error] main(3:28): ')' expected but ',' found"},
+        CompileCase{"var s: string;\nbegin\n  SetLength(s);\nend.", "[Error] main(3:14): ',' expected but ')' found"},
+        CompileCase{"begin\n  Writeln(Copy('abc'));\nend.", "[Error] main(2:11): Not enough actual parameters"},
+        CompileCase{"begin\n  Writeln(IntToStr(GetTickCount(1)));\nend.",
+                    "[Error] main(2:33): Too many actual parameters"},
+        CompileCase{"var s: string;\nbegin\n  Inc(s);\nend.", "[Error] main(3:3): Ordinal type required"},
+        CompileCase{"var i: Integer;\nbegin\n  Delete(i, 1, 1);\nend.",
+                    "[Error] main(3:11): Incompatible types: 'string' and 'Integer'"},
+        CompileCase{"begin\n  Writeln(IntToStr('a'));\nend.", "[Error] main(2:20): Incompatible types: 'Integer' and 'Char'"},
+        CompileCase{"begin\n  Writeln(Format(1, []));\nend.",
+                    "[Error] main(2:19): Incompatible types: 'string' and 'Integer'"},
+        CompileCase{"const N = 5;\nbegin\n  Inc(N);\nend.", "[Error] main(3:7): Variable required"},
+        CompileCase{"begin\n  Writeln(IntToStr(High(string)));\nend.", "[Error] main(2:20): Variable required"}));
+
 TEST(CompileMessages, WarningsAndHintsFollowSuccessfulCompile) {
     ScriptRun run = runScript(
         "function F(x: Integer): Integer;\nbegin\nend;\n"
