@@ -307,6 +307,7 @@ class Compiler {
   }
   // A register holding an owned reference (managed types) that may be moved.
   int ownedRegister(Operand& operand);
+  Operand unaryInstruction(Op op, Operand operand, Type* type, int extra = 0);
 
   [[noreturn]] void incompatible(const Type* a, const Type* b) {
     error("Incompatible types: '" + a->name + "' and '" + b->name + "'");

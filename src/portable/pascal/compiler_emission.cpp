@@ -147,6 +147,17 @@ void Compiler::loadInteger(int r, std::int64_t v) {
   }
 }
 
+// One instruction from the operand's register into a new temporary of
+// `type` (a counted reference when the type is managed); `extra` is the
+// instruction's small operand.
+Operand Compiler::unaryInstruction(Op op, Operand operand, Type* type, int extra) {
+  int source = toRegister(operand);
+  int result = tempRegister(type);
+  emit(op, result, source, 0, extra);
+  drop(operand);
+  return registerOperand(type, result, true, isManaged(type));
+}
+
 // A register holding an owned reference (managed types) that may be moved.
 int Compiler::ownedRegister(Operand& operand) {
   int reg = toRegister(operand);

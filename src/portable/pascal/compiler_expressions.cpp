@@ -61,7 +61,7 @@ Operand Compiler::compare(Tok op, Operand left, Operand right, const Token& at) 
   }
   // a folded comparison, from the order of the two constants (<0, 0, >0)
   auto folded = [&](std::int64_t order) {
-    const bool holds[] = {order == 0, order != 0, order < 0, order <= 0, order > 0, order >= 0};
+    const bool holds[] = {order == 0, order != 0, order<0, order <= 0, order> 0, order >= 0};
     return integerConstant(holds[relation], booleanType_);
   };
   // string comparison when either side is a string
@@ -88,8 +88,8 @@ Operand Compiler::compare(Tok op, Operand left, Operand right, const Token& at) 
     right = convert(std::move(right), doubleType_);
     if (left.isConst() && right.isConst())
       return folded(left.constant.real < right.constant.real
-                           ? -1
-                           : (left.constant.real > right.constant.real ? 1 : 0));
+                        ? -1
+                        : (left.constant.real > right.constant.real ? 1 : 0));
     int leftReg = toRegister(left), rightReg = toRegister(right);
     int result = plainTemp();
     static const Op ops[] = {Op::FEQ, Op::FNE, Op::FLT, Op::FLE, Op::FGT, Op::FGE};
@@ -114,8 +114,8 @@ Operand Compiler::compare(Tok op, Operand left, Operand right, const Token& at) 
     if (isBoolKind(leftType->kind))
       return folded((left.constant.integer != 0) - (right.constant.integer != 0));
     return folded(left.constant.integer < right.constant.integer
-                         ? -1
-                         : (left.constant.integer > right.constant.integer ? 1 : 0));
+                      ? -1
+                      : (left.constant.integer > right.constant.integer ? 1 : 0));
   }
   if (left.isConst() && !right.isConst()) {
     // constant on the right: flip the comparison
@@ -493,11 +493,7 @@ Operand Compiler::negate(Operand operand, const Token& at) {
       operand.constant.real = -operand.constant.real;
       return operand;
     }
-    int source = toRegister(operand);
-    int negated = tempRegister(doubleType_);
-    emit(Op::FNEG, negated, source);
-    drop(operand);
-    return registerOperand(doubleType_, negated, true, false);
+    return unaryInstruction(Op::FNEG, std::move(operand), doubleType_);
   }
   if (!isInteger(operand.type)) errorAt(at, "Operator not applicable to this operand type");
   if (operand.isConst()) {
@@ -577,11 +573,7 @@ Operand Compiler::factor() {
       Operand operand = factor();
       if (isBoolKind(operand.type->kind)) {
         if (operand.isConst()) return integerConstant(operand.constant.integer == 0, booleanType_);
-        int source = toRegister(operand);
-        int result = plainTemp();
-        emit(Op::BNOT, result, source);
-        drop(operand);
-        return registerOperand(booleanType_, result, true, false);
+        return unaryInstruction(Op::BNOT, std::move(operand), booleanType_);
       }
       if (!isInteger(operand.type)) errorAt(at, "Operator not applicable to this operand type");
       Type* type = operand.type->kind == Kind::Int64

@@ -120,11 +120,7 @@ Operand Compiler::convert(Operand operand, Type* target) {
       real.type = target;
       return real;
     }
-    int reg = toRegister(real);
-    int result = tempRegister(doubleType_);
-    emit(Op::F2S, result, reg);
-    drop(real);
-    return registerOperand(target, result, true, false);
+    return unaryInstruction(Op::F2S, std::move(real), target);
   }
   if (operand.isConst()) {
     ConstantValue constant = operand.constant;
@@ -141,11 +137,7 @@ Operand Compiler::convert(Operand operand, Type* target) {
     return constantOperand(target, constant);
   }
   if (isFloat(target) && !isFloat(from)) {
-    int reg = toRegister(operand);
-    int result = tempRegister(doubleType_);
-    emit(Op::I2F, result, reg);
-    drop(operand);
-    return registerOperand(target, result, true, false);
+    return unaryInstruction(Op::I2F, std::move(operand), target);
   }
   if ((target->kind == Kind::String || target->kind == Kind::PChar) && from->kind == Kind::Char) {
     int reg = toRegister(operand);
@@ -157,11 +149,7 @@ Operand Compiler::convert(Operand operand, Type* target) {
     if (target->kind == Kind::String) return operand;
   }
   if (target->kind == Kind::PChar && from->kind == Kind::String) {
-    int reg = toRegister(operand);
-    int result = tempRegister(pcharType_);
-    emit(Op::S2P, result, reg);
-    drop(operand);
-    return registerOperand(target, result, true, true);
+    return unaryInstruction(Op::S2P, std::move(operand), target);
   }
   if (target->kind == Kind::String && from->kind == Kind::PChar) {
     operand.type = target;  // same representation; nil reads as ''
@@ -173,11 +161,7 @@ Operand Compiler::convert(Operand operand, Type* target) {
     bool needs =
         (flo < tlo || fhi > thi) || (target->kind == Kind::Boolean && from->kind != Kind::Boolean);
     if (needs && narrowingCode(target->kind) >= 0) {
-      int reg = toRegister(operand);
-      int result = plainTemp();
-      emit(Op::CVT, result, reg, 0, narrowingCode(target->kind));
-      drop(operand);
-      return registerOperand(target, result, true, false);
+      return unaryInstruction(Op::CVT, std::move(operand), target, narrowingCode(target->kind));
     }
     operand.type = target;
     return operand;
