@@ -64,7 +64,7 @@ int Screenshot(const Arguments& args, bool json) {
   int exitCode = 0;
   const HWND target = TargetWindow(args[0], kScreenshotUsage, exitCode);
   if (!target) return exitCode;
-  ForceForegroundWindow(target);
+  const bool inFront = tools::BringScreenshotTargetToFront(target) == FrontResult::InFront;
   ::Sleep(kSettleMs);
   const RECT area = tools::ScreenshotRect(target);
   const int width = area.right - area.left, height = area.bottom - area.top;
@@ -85,12 +85,10 @@ int Screenshot(const Arguments& args, bool json) {
     Err("quilbo-cli: " + written.Error + "\n");
     return 1;
   }
+  if (!inFront) Err("quilbo-cli: " + win::Narrow(tools::NotInFrontMessage()) + "\n");
   if (json) {
-    nlohmann::ordered_json o{{"file", args[1]},
-                             {"left", area.left},
-                             {"top", area.top},
-                             {"width", width},
-                             {"height", height}};
+    nlohmann::ordered_json o{{"file", args[1]}, {"left", area.left}, {"top", area.top},
+                             {"width", width},  {"height", height},  {"inFront", inFront}};
     OutJson(o);
   } else {
     Out(args[1] + " " + std::to_string(width) + " x " + std::to_string(height) + " at (" +

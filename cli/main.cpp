@@ -45,7 +45,9 @@ constexpr char kUsage[] =
     "  read HANDLE      what a control holds: list views as tab-separated rows under\n"
     "                   a header of column captions, trees indented two spaces per\n"
     "                   level, the rest as text lines; --as auto|text|listbox|\n"
-    "                   listview|treeview|statusbar chooses the reader\n"
+    "                   listview|treeview|statusbar chooses the reader; --max-items N,\n"
+    "                   --max-depth N (tree levels, 256 unless given, 4096 at most)\n"
+    "                   and --timeout S (seconds, no cap unless given) end it early\n"
     "  run FILE.pas     compiles and runs a script against the live windows; the\n"
     "                   output pane's lines on stdout; exit 1 when it does not\n"
     "                   compile, 2 on a run-time error\n"
@@ -65,7 +67,8 @@ constexpr char kUsage[] =
     "  version          the program's file version and the Windows version\n"
     "  windows          the top-level window list; --invisible: the hidden ones\n"
     "options:\n"
-    "  --json           JSON instead of text\n"
+    "  --json           JSON instead of text: one compact line per document\n"
+    "  --pretty         JSON indented by two spaces per level (implies --json)\n"
     "  --lang de|en     names in German or English (default English)\n";
 
 }  // namespace
@@ -80,6 +83,9 @@ int wmain(int argc, wchar_t** argv) {
       std::string arg = quilbo::win::Narrow(argv[i]);
       if (arg == "--json") {
         json = true;
+      } else if (arg == "--pretty") {
+        json = true;
+        SetPrettyJson(true);
       } else if (arg == "--lang") {
         std::string lang = i + 1 < argc ? quilbo::win::Narrow(argv[++i]) : "";
         if (lang != "de" && lang != "en") {

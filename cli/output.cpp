@@ -27,8 +27,20 @@ void Write(DWORD which, std::string_view utf8) {
 void Out(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, utf8); }
 void Err(std::string_view utf8) { Write(STD_ERROR_HANDLE, utf8); }
 
-void OutJson(const nlohmann::json& document) { Out(document.dump(2) + "\n"); }
+namespace {
 
-void OutJsonLine(const nlohmann::json& record) { Out(record.dump() + "\n"); }
+bool prettyJson = false;
+
+std::string JsonText(const nlohmann::json& document, int indent) {
+  return document.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+void SetPrettyJson(bool pretty) { prettyJson = pretty; }
+
+void OutJson(const nlohmann::json& document) { Out(JsonText(document, prettyJson ? 2 : -1)); }
+
+void OutJsonLine(const nlohmann::json& record) { Out(JsonText(record, -1)); }
 
 }  // namespace quilbo::cli

@@ -12,8 +12,12 @@ void Out(std::string_view utf8);
 void Err(std::string_view utf8);
 
 // Every command writes its JSON document through here, so that one rule
-// decides how JSON is laid out for all of them.
+// decides how JSON is laid out for all of them: one compact line, whose size
+// grows only with what it holds, or indented by two spaces per level after
+// SetPrettyJson (--pretty). Text that is no valid UTF-8 is written with
+// U+FFFD in its place, so every parser reads the document.
 void OutJson(const nlohmann::json& document);
+void SetPrettyJson(bool pretty);
 // One record of a stream (JSON Lines): one compact line, written at once so
 // that a reader of the pipe sees it as it happens.
 void OutJsonLine(const nlohmann::json& record);

@@ -45,17 +45,30 @@ bool ParseTreeArguments(const Arguments& args, TreeArguments& parsed) {
 
 TreeBuildSettings Settings() { return {CurrentLanguage(), true}; }
 
-nlohmann::ordered_json NodeJson(const WindowTree& tree, int node) {
-  const TTreeData& data = tree.Node(node).Data;
+nlohmann::ordered_json NodeJson(const TTreeData& data) {
   nlohmann::ordered_json o;
   o["handle"] = data.Handle;
   o["class"] = data.ClassName;
   o["text"] = data.Text;
   o["caption"] = data.Caption;
   o["children"] = nlohmann::ordered_json::array();
-  for (int c = tree.Node(node).FirstChild; c != kNoNode; c = tree.Node(c).NextSibling)
-    o["children"].push_back(NodeJson(tree, c));
   return o;
+}
+
+// The node and everything below it, walked in tree order with the nodes'
+// levels rather than by recursion: the windows decide how deep it goes.
+nlohmann::ordered_json SubtreeJson(const WindowTree& tree, int top) {
+  nlohmann::ordered_json root = NodeJson(tree.Node(top).Data);
+  const int topLevel = tree.Node(top).Level;
+  // The children array of each level on the way down to the node last added.
+  std::vector<nlohmann::ordered_json*> into{&root["children"]};
+  for (int node = tree.Next(top); node != kNoNode && tree.Node(node).Level > topLevel;
+       node = tree.Next(node)) {
+    into.resize(static_cast<size_t>(tree.Node(node).Level - topLevel));
+    nlohmann::ordered_json& added = into.back()->emplace_back(NodeJson(tree.Node(node).Data));
+    into.push_back(&added["children"]);
+  }
+  return root;
 }
 
 // The main window's tree indents each level by this many pixels.
@@ -78,7 +91,7 @@ bool PrintTree(const WindowTree& tree, bool json, const TreeArguments& parsed, b
   if (json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (int top = tree.FirstTopLevel(); top != kNoNode; top = tree.Node(top).NextSibling)
-      out.push_back(NodeJson(tree, top));
+      out.push_back(SubtreeJson(tree, top));
     OutJson((singleNode && out.size() == 1 ? out[0] : out));
     return true;
   }

@@ -11,6 +11,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth x11-utils imagemagick
   lua5.4
   libxml2-utils
+  python3
 )
 
 missing=()

@@ -62,7 +62,14 @@ void ShowChosenWindow(TfrmQuilbo& main, unsigned) {
   if (!::IsWindow(window)) return;
   // A hung window would stop this one inside ShowWindow; the flash only
   // points at a window that did come to the front.
-  if (ShowInFront(window) == ActionResult::Done) FlashWindowPosition(window);
+  const ActionResult shown = ShowInFront(window);
+  if (shown == ActionResult::Done) FlashWindowPosition(window);
+  const char* why = shown == ActionResult::NotInFront     ? "ShowNotInFront"
+                    : shown == ActionResult::NotAnswering ? "ShowNotAnswering"
+                                                          : nullptr;
+  if (why)
+    ::MessageBoxW(main.hwnd(), win::Widen(texts::kMainWindow.Text(why)).c_str(), L"Quilbo",
+                  MB_OK | MB_ICONINFORMATION);
 }
 void OpenChildWindows(TfrmQuilbo& main, unsigned) { main.ShowChildWindows(); }
 

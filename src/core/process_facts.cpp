@@ -4,9 +4,16 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/window_facts.h"
@@ -191,25 +198,55 @@ bool TokenFact(HANDLE token, TOKEN_INFORMATION_CLASS kind, std::vector<unsigned 
   return ::GetTokenInformation(token, kind, buffer.data(), needed, &needed) != 0;
 }
 
+std::optional<std::string> SidText(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text)) return std::nullopt;
+  std::string narrow = win::Narrow(text);
+  ::LocalFree(text);
+  return narrow;
+}
+
+std::optional<std::string> LookUpAccount(const std::vector<unsigned char>& sidBytes) {
+  PSID sid = const_cast<unsigned char*>(sidBytes.data());
+  wchar_t name[256] = {}, domain[256] = {};
+  DWORD nameLength = 256, domainLength = 256;
+  SID_NAME_USE use{};
+  if (::LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use))
+    return win::Narrow(domain) + (domain[0] ? "\\" : "") + win::Narrow(name);
+  return SidText(sid);
+}
+
+// One lookup of one SID, shared by its thread and every question that waits
+// for it: whoever ends last frees it.
+struct AccountQuestion {
+  std::mutex lock;
+  std::condition_variable answered;
+  bool done = false;
+  bool late = false;  // a question already waited its full time for it
+  std::optional<std::string> answer;
+};
+
+// The lookups asked so far by SID; those still running count against the cap.
+struct AccountQuestions {
+  std::mutex lock;
+  std::map<std::string, std::shared_ptr<AccountQuestion>> bySid;  // by the SID's bytes
+  size_t running = 0;
+};
+constexpr size_t kMostRunningLookups = 4;
+
+AccountQuestions& Questions() {
+  // Never destroyed: a lookup thread may still finish after the program's end began.
+  static AccountQuestions* questions = new AccountQuestions;
+  return *questions;
+}
+
 void ReadTokenFacts(HANDLE process, ProcessFacts& facts) {
   HANDLE raw = nullptr;
   if (!::OpenProcessToken(process, TOKEN_QUERY, &raw)) return;
   win::UniqueHandle token(raw);
   std::vector<unsigned char> buffer;
   if (TokenFact<TOKEN_USER>(token.get(), TokenUser, buffer)) {
-    PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    wchar_t name[256] = {}, domain[256] = {};
-    DWORD nameLength = 256, domainLength = 256;
-    SID_NAME_USE use{};
-    if (::LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
-      facts.user = win::Narrow(domain) + (domain[0] ? "\\" : "") + win::Narrow(name);
-    } else {
-      wchar_t* text = nullptr;
-      if (::ConvertSidToStringSidW(sid, &text)) {
-        facts.user = win::Narrow(text);
-        ::LocalFree(text);
-      }
-    }
+    facts.user = AccountName(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
   }
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
@@ -221,6 +258,60 @@ void ReadTokenFacts(HANDLE process, ProcessFacts& facts) {
       facts.integrityLevel = *::GetSidSubAuthority(sid, *::GetSidSubAuthorityCount(sid) - 1);
   }
 }
+
+}  // namespace
+
+Fact<std::string> AccountName(PSID sid, DWORD timeoutMs, AccountLookup lookup) {
+  if (!sid || !::IsValidSid(sid)) return std::nullopt;
+  const auto* bytes = static_cast<const unsigned char*>(sid);
+  const std::vector<unsigned char> sidBytes(bytes, bytes + ::GetLengthSid(sid));
+  const std::string key(sidBytes.begin(), sidBytes.end());
+  if (!lookup) lookup = LookUpAccount;
+
+  AccountQuestions& questions = Questions();
+  std::shared_ptr<AccountQuestion> question;
+  {
+    std::lock_guard<std::mutex> guard(questions.lock);
+    auto found = questions.bySid.find(key);
+    if (found != questions.bySid.end()) {
+      question = found->second;
+    } else {
+      if (questions.running >= kMostRunningLookups) return std::nullopt;
+      question = std::make_shared<AccountQuestion>();
+      std::thread lookupThread;
+      try {
+        lookupThread = std::thread([question, sidBytes, lookup] {
+          std::optional<std::string> answer = lookup(sidBytes);
+          {
+            std::lock_guard<std::mutex> done(question->lock);
+            question->answer = std::move(answer);
+            question->done = true;
+          }
+          question->answered.notify_all();
+          AccountQuestions& all = Questions();
+          std::lock_guard<std::mutex> guard(all.lock);
+          --all.running;
+        });
+      } catch (const std::system_error&) {
+        return std::nullopt;  // no thread to ask with: nothing is waited for
+      }
+      questions.bySid.emplace(key, question);
+      ++questions.running;
+      lookupThread.detach();
+    }
+  }
+  std::unique_lock<std::mutex> wait(question->lock);
+  // A lookup that kept one question waiting in vain costs the next ones nothing.
+  if (question->late && !question->done) return std::nullopt;
+  if (!question->answered.wait_for(wait, std::chrono::milliseconds(timeoutMs),
+                                   [&question] { return question->done; })) {
+    question->late = true;
+    return std::nullopt;
+  }
+  return question->answer;
+}
+
+namespace {
 
 Fact<bool> Is64BitProcess(HANDLE process) {
   BOOL wow64 = FALSE;

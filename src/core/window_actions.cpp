@@ -144,11 +144,17 @@ ActionResult ToggleTopMost(HWND hwnd) {
 }
 
 ActionResult ShowInFront(HWND hwnd) {
-  const ActionResult probe = Settled(hwnd);
-  if (probe != ActionResult::Done) return probe;
-  ::ShowWindowAsync(hwnd, SW_SHOW);
-  ForceForegroundWindow(hwnd);
-  return Settled(hwnd);
+  switch (BringToFront(hwnd, true)) {
+    case FrontResult::InFront:
+      return ActionResult::Done;
+    case FrontResult::NotInFront:
+      return ActionResult::NotInFront;
+    case FrontResult::NotAnswering:
+      return ActionResult::NotAnswering;
+    case FrontResult::Gone:
+      break;
+  }
+  return ActionResult::Gone;
 }
 
 }  // namespace quilbo

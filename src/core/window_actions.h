@@ -41,13 +41,15 @@ void CloseControl(HWND hwnd);
 // How an action on another program's window ended. The actions never wait
 // on the window's thread beyond one bounded probe: a hung window is reported,
 // not waited for.
-enum class ActionResult { Done, NotAnswering, Gone };
+// NotInFront: the window was shown, but the system kept another in front.
+enum class ActionResult { Done, NotAnswering, Gone, NotInFront };
 
 ActionResult ToggleEnabled(HWND hwnd);
 ActionResult ToggleVisible(HWND hwnd);
 ActionResult SetVisible(HWND hwnd, bool visible);
 ActionResult ToggleTopMost(HWND hwnd);
-// Shows the window and brings it to the front (a hidden or minimised one too).
+// Shows the window and brings it to the front (a hidden or minimised one
+// too), within the bound of BringToFront.
 ActionResult ShowInFront(HWND hwnd);
 
 }  // namespace quilbo

@@ -1,5 +1,6 @@
 #include "core/window_data.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/system_facts.h"
@@ -105,36 +106,101 @@ uint32_t GetWindowProcessID(HWND hwnd) {
   return processId;
 }
 
-bool ForceForegroundWindow(HWND hwnd) {
-  // Restoring, raising and activating wait on the window's thread, so a hung
-  // program is left alone after one bounded probe. They stay synchronous after
-  // it: handed over without waiting, they land after SetForegroundWindow has
-  // asked, and the window does not come to the front.
-  if (!::IsWindow(hwnd) || !WindowAnswers(hwnd)) return false;
-  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
-  if (::GetForegroundWindow() == hwnd) return true;
+namespace {
 
-  DWORD foregroundThread = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
-  DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
-  if (::AttachThreadInput(targetThread, foregroundThread, TRUE)) {
-    ::BringWindowToTop(hwnd);
-    ::SetForegroundWindow(hwnd);
+// The probe of each thread bringing to the front depends on: two of them and
+// the waits still fit the budget.
+constexpr UINT kFrontProbeMs = 500;
+constexpr DWORD kFrontPollMs = 15;
+
+bool OwnThread(HWND hwnd) {
+  return ::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId();
+}
+
+// Waits until `done` holds or the deadline passes, handling only the messages
+// other threads send us meanwhile: a target whose activation tells our
+// windows they lost it must not wait on us in turn.
+template <typename Done>
+bool WaitUntil(ULONGLONG deadline, Done done) {
+  for (;;) {
+    if (done()) return true;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) return false;
+    ::MsgWaitForMultipleObjects(
+        0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, kFrontPollMs)),
+        QS_SENDMESSAGE);
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+// Raises the window and asks for the foreground: requests that the window's
+// own thread carries out later, so a thread that hangs meanwhile costs us
+// nothing. The raise only orders the windows; the foreground request
+// activates.
+void RequestFront(HWND hwnd) {
+  ::SetWindowPos(
+      hwnd, HWND_TOP, 0, 0, 0, 0,
+      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (OwnThread(hwnd) ? 0 : SWP_ASYNCWINDOWPOS));
+  ::SetForegroundWindow(hwnd);
+}
+
+// The foreground lock keeps a program that has not had the user's input
+// from taking the foreground; lifted for one request. The change is not
+// announced to the other windows: that broadcast waits on each of them.
+void RequestFrontUnlocked(HWND hwnd) {
+  DWORD oldTimeout = 0;
+  const bool read =
+      ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0) != FALSE;
+  if (read) ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
+  RequestFront(hwnd);
+  if (read)
+    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)), 0);
+}
+
+}  // namespace
+
+FrontResult BringToFront(HWND hwnd, bool show) {
+  const ULONGLONG deadline = ::GetTickCount64() + kBringToFrontBudgetMs;
+  if (!::IsWindow(hwnd)) return FrontResult::Gone;
+  if (!WindowAnswers(hwnd, kFrontProbeMs))
+    return ::IsWindow(hwnd) ? FrontResult::NotAnswering : FrontResult::Gone;
+  auto inFront = [hwnd] { return ::GetForegroundWindow() == hwnd; };
+  if (show && !::IsWindowVisible(hwnd)) {
+    ::ShowWindowAsync(hwnd, SW_SHOW);
+    WaitUntil(deadline, [hwnd] { return ::IsWindowVisible(hwnd) != FALSE; });
+  }
+  if (::IsIconic(hwnd)) {
+    // Restored by its own thread; the foreground goes to the restored window.
+    ::ShowWindowAsync(hwnd, SW_RESTORE);
+    WaitUntil(deadline, [hwnd] { return !::IsIconic(hwnd); });
+  }
+  if (inFront()) return FrontResult::InFront;
+
+  const HWND foreground = ::GetForegroundWindow();
+  const DWORD foregroundThread = foreground ? ::GetWindowThreadProcessId(foreground, nullptr) : 0;
+  const DWORD targetThread = ::GetWindowThreadProcessId(hwnd, nullptr);
+  // Sharing input lets the window take the foreground from the thread that
+  // holds it; shared with a hung thread, the window's activation would wait
+  // on that thread for good. So only a foreground thread that answers now.
+  const bool attached = foregroundThread != 0 && foregroundThread != targetThread &&
+                        WindowAnswers(foreground, kFrontProbeMs) &&
+                        ::AttachThreadInput(targetThread, foregroundThread, TRUE);
+  if (attached) {
+    RequestFront(hwnd);
+    WaitUntil(deadline, inFront);
     ::AttachThreadInput(targetThread, foregroundThread, FALSE);
     // Detaching may drop the foreground again (Wine does); the window has
     // the right to it now, so one more request keeps it.
-    if (::GetForegroundWindow() != hwnd) ::SetForegroundWindow(hwnd);
+    if (!inFront()) ::SetForegroundWindow(hwnd);
   } else {
-    DWORD oldTimeout = 0;
-    ::SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &oldTimeout, 0);
-    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
-    ::BringWindowToTop(hwnd);
-    ::SetForegroundWindow(hwnd);
-    ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(oldTimeout)),
-                            SPIF_SENDCHANGE);
+    RequestFrontUnlocked(hwnd);
   }
-  return ::GetForegroundWindow() == hwnd;
+  return WaitUntil(deadline, inFront) ? FrontResult::InFront : FrontResult::NotInFront;
 }
+
+bool ForceForegroundWindow(HWND hwnd) { return BringToFront(hwnd) == FrontResult::InFront; }
 
 bool IsCtrlKeyDown() {
   BYTE state[256] = {};

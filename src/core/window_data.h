@@ -50,8 +50,26 @@ std::wstring GetWindowTextWide(HWND hwnd);
 
 uint32_t GetWindowProcessID(HWND hwnd);
 
-// Brings the window to the front even when another program holds the foreground;
-// true when it is the foreground window afterwards.
+// How bringing a window to the front ended.
+enum class FrontResult {
+  InFront,       // the window is the foreground window
+  NotInFront,    // asked, but the system kept another window in front
+  NotAnswering,  // the window's program did not answer; nothing was asked of it
+  Gone,          // no window
+};
+
+// The most one bringing to the front may take, probes and waits included.
+inline constexpr DWORD kBringToFrontBudgetMs = 2000;
+
+// Brings the window to the front (restoring it when minimised) even when
+// another program holds the foreground, without waiting on any program: the
+// window's thread and the foreground window's are each asked a bounded probe
+// first; input is shared only with a foreground thread that answered it, and
+// every request to another thread is one that does not wait for it. Ends
+// within kBringToFrontBudgetMs whatever the other programs do.
+// `show`: a hidden window is shown first.
+FrontResult BringToFront(HWND hwnd, bool show = false);
+// The same; true when the window is the foreground window afterwards.
 bool ForceForegroundWindow(HWND hwnd);
 
 // The Ctrl state of this thread as its messages have been processed.

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/window_system.h"
 #include "portable/window_facts.h"
@@ -21,6 +24,18 @@ ClassFacts ReadClassFacts(HWND hwnd);
 ProcessFacts ReadProcessFacts(HWND hwnd);
 // The same for a process by ID, with no window (DPI facts stay unknown).
 ProcessFacts ReadProcessFactsById(uint32_t processId);
+
+// The account name of a security identifier as "DOMAIN\name", the SID's own
+// text when the system knows no name, or none when the lookup did not
+// answer within `timeoutMs`. The lookup may ask a domain controller over the
+// network and wait as long as that takes, so it runs on a thread of its own
+// that is left to finish (and remembered for the next question about the
+// same SID) when it does not answer in time; no more than a few such threads
+// wait at once. `lookup` stands in for the system's in tests.
+using AccountLookup = std::optional<std::string> (*)(const std::vector<unsigned char>& sid);
+inline constexpr DWORD kAccountLookupTimeoutMs = kQueryTimeoutMs;
+Fact<std::string> AccountName(PSID sid, DWORD timeoutMs = kAccountLookupTimeoutMs,
+                              AccountLookup lookup = nullptr);
 
 // Sets or clears one flag of the window's word: GWL_STYLE / GWL_EXSTYLE by
 // SetWindowLongPtr and a frame change, a list view's extended styles by its

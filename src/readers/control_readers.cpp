@@ -189,6 +189,7 @@ std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memo
       budget.Cut();
       break;
     }
+    if (!budget.KeepReading()) break;
     block.Put({.Mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT});
     if (!Ask(window, LVM_GETCOLUMNW, index, Remote(block.Address()), &memory)) break;
     // The caption's length is not told: the structure and the whole buffer in one read.
@@ -197,6 +198,7 @@ std::vector<ContentColumn> ReadListViewColumns(HWND window, TProcessMemMgr& memo
     const std::wstring caption = block.TextFrom(answer.data(), kCellTextMax - 1);
     columns.push_back({win::Narrow(caption), AlignOf(FormatOf(layout, answer.data())),
                        WidthOf(layout, answer.data())});
+    budget.MarkProgress();
   }
   return columns;
 }
@@ -271,26 +273,46 @@ ControlContent LinesContent(std::string kind, const std::vector<std::wstring>& l
 
 }  // namespace
 
-ReadBudget::ReadBudget(const ReadLimits& limits)
-    : limits_(limits), start_(GetTickCount64()), lastProgress_(start_) {}
+ReadBudget::ReadBudget(const ReadLimits& limits) : limits_(limits) {
+  start_ = lastItem_ = lastProgress_ = Now();
+}
 
-bool ReadBudget::KeepGoing(ULONGLONG now) {
-  if (cancelled_) return false;
-  if (!limits_.Progress || now - lastProgress_ < kReadProgressIntervalMs) return true;
-  lastProgress_ = now;
-  cancelled_ = !limits_.Progress(items_);
-  return !cancelled_;
+ULONGLONG ReadBudget::Now() const { return limits_.Clock ? limits_.Clock() : GetTickCount64(); }
+
+void ReadBudget::Cut(ReadCut by) {
+  // What stopped the read says more than a count clamped on the way.
+  if (cutBy_ == ReadCut::None || cutBy_ == ReadCut::Limit) cutBy_ = by;
+}
+
+ReadCut ReadBudget::Stop(ULONGLONG now) {
+  if (Cancelled()) return ReadCut::Cancelled;
+  if (limits_.TimeLimitMs && now - start_ >= *limits_.TimeLimitMs) return ReadCut::TimeLimit;
+  if (now - lastItem_ >= limits_.StallMs) return ReadCut::Stalled;
+  if (limits_.Progress && now - lastProgress_ >= kReadProgressIntervalMs) {
+    lastProgress_ = now;
+    if (!limits_.Progress(items_)) return ReadCut::Cancelled;
+  }
+  return ReadCut::None;
 }
 
 bool ReadBudget::TakeItem() {
-  const ULONGLONG now = GetTickCount64();
-  if (items_ >= limits_.MaxItems || chars_ >= limits_.MaxTotalChars ||
-      now - start_ >= limits_.TimeBudgetMs || !KeepGoing(now)) {
-    truncated_ = true;
+  const ULONGLONG now = Now();
+  ReadCut stop =
+      items_ >= limits_.MaxItems || chars_ >= limits_.MaxTotalChars ? ReadCut::Limit : Stop(now);
+  if (stop != ReadCut::None) {
+    Cut(stop);
     return false;
   }
   ++items_;
+  lastItem_ = now;
   return true;
+}
+
+bool ReadBudget::KeepReading() {
+  const ReadCut stop = Stop(Now());
+  if (stop == ReadCut::None) return true;
+  Cut(stop);
+  return false;
 }
 
 void ReadBudget::AddChars(size_t chars) { chars_ += chars; }
@@ -298,7 +320,7 @@ void ReadBudget::AddChars(size_t chars) { chars_ += chars; }
 size_t ReadBudget::Clamp(LRESULT reported, size_t limit) {
   if (reported <= 0) return 0;
   if (static_cast<size_t>(reported) > limit) {
-    truncated_ = true;
+    Cut();
     return limit;
   }
   return static_cast<size_t>(reported);
@@ -415,12 +437,24 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
   content.Rows.reserve(std::min<size_t>(count, 1u << 16));
   bool stopped = false;
   for (size_t first = 0; first < count && !stopped; first += batchRows) {
-    const size_t rows = std::min(count - first, batchRows);
-    for (size_t slot = 0; slot < rows * cells; ++slot) {
-      slots[slot].Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(slot % cells)});
-      lengths[slot] = Ask(window, LVM_GETITEMTEXTW, first + slot / cells,
-                          Remote(slots[slot].Address()), memory.get());
+    // A row is taken before its cells are asked, and a row whose cells were
+    // not all answered is left out, so every row kept is whole.
+    size_t rows = 0;
+    for (; rows < std::min(count - first, batchRows) && !stopped; ++rows) {
+      stopped = !budget.TakeItem();
+      for (size_t column = 0; column < cells && !stopped; ++column) {
+        if (column > 0 && !budget.KeepReading()) {
+          stopped = true;
+          break;
+        }
+        const size_t slot = rows * cells + column;
+        slots[slot].Put({.Mask = LVIF_TEXT, .SubItem = static_cast<int32_t>(column)});
+        lengths[slot] = Ask(window, LVM_GETITEMTEXTW, first + rows, Remote(slots[slot].Address()),
+                            memory.get());
+      }
+      if (stopped) break;
     }
+    if (rows == 0) break;
     // Up to the last text's terminator; the unused rest of the buffers is not copied.
     const size_t last = rows * cells - 1;
     const size_t used =
@@ -429,11 +463,7 @@ ListContent ReadListViewContents(HWND window, ReadBudget& budget, int* itemCount
             sizeof(wchar_t);
     answers.resize(rows * cells * slotSize);
     memory->Read(region, answers.data(), used);
-    for (size_t row = 0; row < rows && !stopped; ++row) {
-      if (!budget.TakeItem()) {
-        stopped = true;
-        break;
-      }
+    for (size_t row = 0; row < rows; ++row) {
       std::vector<std::string> texts;
       texts.reserve(cells);
       for (size_t column = 0; column < cells; ++column) {
@@ -566,9 +596,15 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
       reader = ControlReader::StatusBar;
       break;
   }
-  ReadBudget budget(limits);
+  ReadLimits bounded = limits;
+  bounded.MaxTreeDepth = std::min(bounded.MaxTreeDepth, kMostTreeDepth);
+  ReadBudget budget(bounded);
   ControlContent content = ReadAsReader(window, reader, budget);
-  content.Truncated = content.Truncated || budget.Truncated();
+  if (budget.Truncated())
+    content.CutBy = budget.CutBy();
+  else if (content.Truncated)
+    content.CutBy = ReadCut::Limit;
+  content.Truncated = content.CutBy != ReadCut::None;
   return content;
 }
 

@@ -27,23 +27,35 @@ enum class TextHighlighting { Keep, Html, Off };
 // How far one read of a control goes. A control may answer absurd counts,
 // endless trees or texts without end; a read stops at the first limit it
 // reaches, keeps what it read and says it was cut short. The defaults read
-// real controls of the sizes users have (100,000 rows, 1,000-level trees) in
-// full, and keep any read within about 15 s and 200 MB.
+// real controls of the sizes users have (100,000 rows, 256-level trees) in
+// full and keep any read within about 200 MB. No clock ends a read that goes
+// on: each message has its own time-out, the limits bound a control that
+// answers forever, and a read that reads no item for StallMs has stalled.
 struct ReadLimits {
   size_t MaxItems = 200000;          // rows, entries, parts, tabs or tree nodes
   size_t MaxColumns = 256;           // list-view columns
-  size_t MaxTreeDepth = 4096;        // tree levels
+  size_t MaxTreeDepth = 256;         // tree levels; kMostTreeDepth at most
   size_t MaxItemChars = 65536;       // one list-box or combo-box entry
   size_t MaxTotalChars = 32u << 20;  // all texts of one read together
   size_t MaxTextChars = 16u << 20;   // a window's own text (the text reader)
-  DWORD TimeBudgetMs = 15000;        // the whole read, messages included
+  DWORD StallMs = 5000;              // no item read for this long
+  // A cap on the whole read for a caller that wants one; none by default.
+  std::optional<DWORD> TimeLimitMs;
   // Asked every kReadProgressIntervalMs of a read with the items read so far;
   // false cancels the read, which then keeps what it read, cut short. The
   // window that shows the progress answers its messages here.
   std::function<bool(size_t itemsRead)> Progress;
+  // Milliseconds of a steady clock; none: the system's tick count.
+  std::function<ULONGLONG()> Clock;
 };
 
 inline constexpr DWORD kReadProgressIntervalMs = 100;
+// The deepest tree a read may be asked for: each level is two levels of
+// nesting in JSON, and our own copies of a tree are walked level by level.
+inline constexpr size_t kMostTreeDepth = 4096;
+
+// What ended a read before the control's end.
+enum class ReadCut { None, Limit, Stalled, TimeLimit, Cancelled };
 
 struct ControlContent {
   // "text", "listbox", "statusbar", "listview", "tabcontrol" or "treeview".
@@ -62,6 +74,7 @@ struct ControlContent {
   std::wstring Notice;
   // A limit ended the read: what it holds is the beginning of the control's content.
   bool Truncated = false;
+  ReadCut CutBy = ReadCut::None;  // which one, when Truncated
 };
 
 // Reads the window as `as` says; `className` is the class the caller knows the
@@ -70,32 +83,42 @@ ControlContent ReadControl(HWND window, ReadAs as, const std::wstring& className
                            const ReadLimits& limits = {});
 
 // Where one read stands against its limits; a reader asks it before each
-// item and it remembers that the read was cut short.
+// item and before each further message of an item, and it remembers what cut
+// the read short.
 class ReadBudget {
  public:
   explicit ReadBudget(const ReadLimits& limits = {});
   const ReadLimits& Limits() const { return limits_; }
-  // False (and the read marked cut short) once the items, the characters or
-  // the time are used up.
+  // False (and the read marked cut short) once the items or the characters
+  // are used up, the read stalled, ran out of its time or was cancelled.
   bool TakeItem();
+  // The same for one more message of the item taken last: false once the
+  // read stalled, ran out of its time or was cancelled.
+  bool KeepReading();
+  // An answer that brought content besides the items (a column's caption)
+  // shows the read is getting somewhere.
+  void MarkProgress() { lastItem_ = Now(); }
   void AddChars(size_t chars);
   // Clamps a count the control reports to what the read takes.
   size_t Clamp(LRESULT reported, size_t limit);
-  void Cut() { truncated_ = true; }
-  bool Truncated() const { return truncated_; }
+  void Cut(ReadCut by = ReadCut::Limit);
+  bool Truncated() const { return cutBy_ != ReadCut::None; }
+  ReadCut CutBy() const { return cutBy_; }
   // The user cancelled the read through its progress.
-  bool Cancelled() const { return cancelled_; }
+  bool Cancelled() const { return cutBy_ == ReadCut::Cancelled; }
 
  private:
-  bool KeepGoing(ULONGLONG now);
+  ULONGLONG Now() const;
+  // Why the read may not go on at `now`; None while it may.
+  ReadCut Stop(ULONGLONG now);
 
   ReadLimits limits_;
   ULONGLONG start_;
+  ULONGLONG lastItem_;
   ULONGLONG lastProgress_;
-  bool cancelled_ = false;
   size_t items_ = 0;
   size_t chars_ = 0;
-  bool truncated_ = false;
+  ReadCut cutBy_ = ReadCut::None;
 };
 
 // The single readers.

@@ -74,6 +74,14 @@ win::UniqueBitmap CaptureScreenArea(int left, int top, int width, int height) {
 
 std::wstring WindowGoneMessage() { return MainText("IDS_99") + L"\r\n" + MainText("IDS_100"); }
 
+std::wstring NotInFrontMessage() { return MainText("ScreenshotNotInFront"); }
+
+FrontResult BringScreenshotTargetToFront(HWND target) {
+  if (target == ::GetDesktopWindow()) return FrontResult::InFront;
+  const HWND root = ::GetAncestor(target, GA_ROOT);
+  return BringToFront(root ? root : target);
+}
+
 ScreenshotResult TakeScreenshot(HWND mainWindow, HWND target, ScreenshotDestination destination) {
   if (!::IsWindow(target)) {
     ::MessageBoxW(mainWindow, WindowGoneMessage().c_str(), L"Quilbo", MB_OK | MB_ICONINFORMATION);
@@ -84,7 +92,7 @@ ScreenshotResult TakeScreenshot(HWND mainWindow, HWND target, ScreenshotDestinat
   shown.SetImage(nullptr);
   const bool mainWasVisible = mainWindow && ::IsWindowVisible(mainWindow);
   if (mainWasVisible) ::ShowWindow(mainWindow, SW_HIDE);
-  ForceForegroundWindow(target);
+  const FrontResult front = BringScreenshotTargetToFront(target);
   ::Sleep(kSettleMs);
   // Read the rectangle once the target is in front: a minimized window has
   // its real size only after it was restored.
@@ -93,6 +101,9 @@ ScreenshotResult TakeScreenshot(HWND mainWindow, HWND target, ScreenshotDestinat
       CaptureScreenArea(area.left, area.top, area.right - area.left, area.bottom - area.top);
   ::Sleep(kRestoreMs);
   if (mainWasVisible) ::ShowWindow(mainWindow, SW_SHOW);
+  const bool inFront = front == FrontResult::InFront || !::IsWindow(target);
+  if (!inFront)
+    ::MessageBoxW(mainWindow, NotInFrontMessage().c_str(), L"Quilbo", MB_OK | MB_ICONINFORMATION);
 
   const HBITMAP captured = picture.get();
   shown.SetImage(picture.release());
@@ -103,7 +114,7 @@ ScreenshotResult TakeScreenshot(HWND mainWindow, HWND target, ScreenshotDestinat
   } else {
     shown.Open(viewer::ViewerPage::Image, true);
   }
-  return ScreenshotResult::Taken;
+  return inFront ? ScreenshotResult::Taken : ScreenshotResult::TakenNotInFront;
 }
 
 }  // namespace quilbo::tools

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/window_data.h"
 #include "win/handles.h"
 
 namespace quilbo::tools {
@@ -36,8 +37,16 @@ enum class ScreenshotDestination { Clipboard, Viewer };
 
 enum class ScreenshotResult {
   Taken,
+  // Taken as the screen showed it, but the window could not be brought to
+  // the front (its program or the one in front did not let it); told the user.
+  TakenNotInFront,
   WindowGone,  // told the user with the translated message
 };
+
+// Brings the window whose picture is taken to the front, within the bound of
+// BringToFront: a control by its top-level window, which it cannot be
+// without; the desktop is what the screen shows anyway.
+FrontResult BringScreenshotTargetToFront(HWND target);
 
 // The command: checks the target, hides the main window while the target is
 // brought to the front and captured, then puts the picture on the clipboard
@@ -46,5 +55,7 @@ ScreenshotResult TakeScreenshot(HWND mainWindow, HWND target, ScreenshotDestinat
 
 // The message for a target that is no window anymore, in the current language.
 std::wstring WindowGoneMessage();
+// The message for a picture taken of a window that stayed behind another.
+std::wstring NotInFrontMessage();
 
 }  // namespace quilbo::tools

@@ -72,4 +72,21 @@ std::optional<std::string> RunUnixCommand(const std::string& command, unsigned t
   return std::nullopt;
 }
 
+std::optional<std::string> PythonJson(const std::string& text, const std::string& expression) {
+  const std::wstring document = TempFile(L"document.json");
+  const std::wstring script = TempFile(L"load_json.py");
+  std::ofstream(document.c_str(), std::ios::binary) << text;
+  std::ofstream(script.c_str(), std::ios::binary)
+      << "import json, sys\n"
+         "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+         "print("
+      << expression << ")\n";
+  std::optional<std::string> printed = RunUnixCommand(
+      "/usr/bin/python3 '" + UnixPath(script) + "' '" + UnixPath(document) + "'", 120000);
+  ::DeleteFileW(document.c_str());
+  ::DeleteFileW(script.c_str());
+  if (printed && !printed->empty() && printed->back() == '\n') printed->pop_back();
+  return printed;
+}
+
 }  // namespace quilbo::test

@@ -17,6 +17,12 @@ std::string UnixPath(const std::wstring& windowsPath);
 // The command must not contain double quotes or backslashes.
 std::optional<std::string> RunUnixCommand(const std::string& command, unsigned timeoutMs = 30000);
 
+// Loads the JSON text with Python's own json module, a parser we did not
+// write and one with a nesting limit (about 1,000 levels), and prints the
+// Python expression `expression` of the document `d` (e.g. "len(d['rows'])").
+// Nothing when Python refused the text.
+std::optional<std::string> PythonJson(const std::string& text, const std::string& expression);
+
 // A fresh file name in the temporary folder.
 std::wstring TempFile(const std::wstring& name);
 

@@ -85,11 +85,9 @@ TEST_F(ControlReaders, LongCellIsCutAndAlignmentsRead) {
 }
 
 TEST_F(ControlReaders, ManyRowsEveryCell) {
-  // Every cell is wanted here, however busy the machine running the test:
-  // the read's time limit is the hostile-control tests' business.
-  ReadLimits limits;
-  limits.TimeBudgetMs = 600000;
-  ReadBudget budget(limits);
+  // Every cell, however busy the machine running the test: no clock ends a
+  // read that goes on.
+  ReadBudget budget;
   ListContent list = ReadListViewContents(W("listview_many"), budget);
   EXPECT_FALSE(budget.Truncated());
   ASSERT_EQ(list.Rows.size(), 5000u);

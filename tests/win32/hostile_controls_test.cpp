@@ -8,8 +8,10 @@
 #include <psapi.h>
 
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "core/window_system.h"
 #include "readers/control_readers.h"
@@ -84,8 +86,10 @@ TEST_F(HostileControls, EveryReadEndsCutShortWithWhatItRead) {
       {"huge_text", ReadAs::Text, true, 1, std::string(1000, 'x')},
       {"owner_data_listview", ReadAs::ListView, true, 3, "row 0"},
   };
+  // A cap for the caller that wants one (quilbo-cli read --timeout) keeps
+  // the reads of endless controls short here; the item limits end them too.
   ReadLimits limits;
-  limits.TimeBudgetMs = 5000;
+  limits.TimeLimitMs = 5000;
   limits.MaxTextChars = 1u << 20;
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.window);
@@ -97,6 +101,72 @@ TEST_F(HostileControls, EveryReadEndsCutShortWithWhatItRead) {
     EXPECT_EQ(FirstText(content).substr(0, c.firstText.size()), c.firstText);
   }
   EXPECT_LT(PeakMemory(), kMemoryBound);
+}
+
+// The rules of one read's budget on a clock of the test's own: what ends a
+// read is a limit, a stall (no item for 5 s), a cap the caller asked for or
+// the user, never the time a read that gets somewhere takes.
+TEST(ReadBudgetRules, LimitsAndStallsEndAReadTheClockAloneDoesNot) {
+  // One step: the clock moves by `afterMs`, then the reader takes an item
+  // (or asks to go on with the item it has).
+  struct Step {
+    ULONGLONG afterMs;
+    bool takeItem;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ReadLimits&)> adjust;
+    std::vector<Step> steps;
+    bool lastGoesOn;  // what the last step answers; all before it go on
+    ReadCut cutBy;
+  };
+  const auto items = [](size_t count, ULONGLONG everyMs) {
+    return std::vector<Step>(count, Step{everyMs, true});
+  };
+  std::vector<Step> slowItemWithManyMessages = items(3, 100);
+  for (int k = 0; k < 4; ++k) slowItemWithManyMessages.push_back({1200, false});
+  std::vector<Step> stalledItem = slowItemWithManyMessages;
+  stalledItem.push_back({200, false});
+  std::vector<Step> withinCap = items(9, 1000);
+  std::vector<Step> pastCap = items(10, 1000);
+  const Case cases[] = {
+      {"an hour of items, each within the stall time", [](ReadLimits&) {}, items(800, 4900), true,
+       ReadCut::None},
+      {"an item's messages, the last one 4.9 s after it was taken", [](ReadLimits&) {},
+       slowItemWithManyMessages, true, ReadCut::None},
+      {"no item for 5 s, between the messages of one", [](ReadLimits&) {}, stalledItem, false,
+       ReadCut::Stalled},
+      {"no item for 5 s", [](ReadLimits&) {}, {{100, true}, {5000, true}}, false, ReadCut::Stalled},
+      {"a stall time of the caller's",
+       [](ReadLimits& l) { l.StallMs = 1000; },
+       {{100, true}, {999, true}, {1000, false}},
+       false,
+       ReadCut::Stalled},
+      {"the item limit", [](ReadLimits& l) { l.MaxItems = 3; }, items(4, 10), false,
+       ReadCut::Limit},
+      {"within the caller's cap", [](ReadLimits& l) { l.TimeLimitMs = 10000; }, withinCap, true,
+       ReadCut::None},
+      {"the caller's cap", [](ReadLimits& l) { l.TimeLimitMs = 10000; }, pastCap, false,
+       ReadCut::TimeLimit},
+      {"the user cancels", [](ReadLimits& l) { l.Progress = [](size_t read) { return read < 5; }; },
+       items(6, 150), false, ReadCut::Cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ULONGLONG now = 1'000'000;
+    ReadLimits limits;
+    limits.Clock = [&now] { return now; };
+    c.adjust(limits);
+    ReadBudget budget(limits);
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      now += c.steps[k].afterMs;
+      const bool goesOn = c.steps[k].takeItem ? budget.TakeItem() : budget.KeepReading();
+      const bool last = k + 1 == c.steps.size();
+      ASSERT_EQ(goesOn, last ? c.lastGoesOn : true) << "step " << k;
+    }
+    EXPECT_EQ(budget.CutBy(), c.cutBy);
+    EXPECT_EQ(budget.Truncated(), c.cutBy != ReadCut::None);
+  }
 }
 
 TEST_F(HostileControls, ColumnsAndRowsOfARealListStopAtTheirLimits) {
@@ -190,7 +260,6 @@ TEST_F(HostileControls, AReadCancelledThroughItsProgressWindowEndsAtOnceWithWhat
     ::SetTimer(nullptr, 0, 150, CancelTick);
     ReadLimits limits;
     limits.MaxItems = 10'000'000;
-    limits.TimeBudgetMs = 60000;
     const ControlContent content = ReadControlWithProgress(here.owner, W("owner_data_listview"),
                                                            ReadAs::ListView, L"", limits);
     const auto ended = std::chrono::steady_clock::now();

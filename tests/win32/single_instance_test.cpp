@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/single_instance.h"
+#include "core/window_data.h"
 #include "support/fixture_process.h"
 #include "win/unicode.h"
 
@@ -111,6 +112,26 @@ TEST(SingleInstance, ASecondStartHandsItsParametersOverAndEnds) {
     EXPECT_EQ(s.first.exitCode, 0u);
     EXPECT_EQ(ReceivedParameters(s.first.out), c.expected);
   }
+}
+
+// The running instance is brought to the front without waiting on the
+// program that holds the foreground: a hung one costs the second start at
+// most the bound of bringing to the front.
+TEST(SingleInstance, ASecondStartEndsWithAHungProgramInFront) {
+  test::FixtureProcess fixture;
+  const HWND hung = fixture.Window("hung");
+  ASSERT_EQ(BringToFront(hung), FrontResult::InFront);
+  ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
+  ::Sleep(300);
+  ASSERT_EQ(::GetForegroundWindow(), hung);
+  const std::wstring block = L"QuilboTestBlockHung" + std::to_wstring(::GetCurrentProcessId());
+  Start s = FirstThenSecond(block, kTestClass, L"x");
+  EXPECT_FALSE(s.second.timedOut);
+  EXPECT_EQ(s.second.exitCode, 0u);
+  // Its own start under Wine, the parameters' hand-over and the bounded front.
+  EXPECT_LT(s.second.elapsedMs, kBringToFrontBudgetMs + 3000.0);
+  EXPECT_FALSE(s.first.timedOut) << "the first instance must not be stuck behind the hung program";
+  EXPECT_EQ(ReceivedParameters(s.first.out), std::vector<std::string>{"x"});
 }
 
 TEST(SingleInstance, TheClassNameComparisonIgnoresCase) {

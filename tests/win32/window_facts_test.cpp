@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "../fixtures/fixture.h"
 #include "core/window_facts.h"
@@ -220,6 +222,90 @@ TEST(ProcessFactsOfAProcessThatCannotBeOpened, EveryRowSaysItIsNotReadable) {
     for (const char* name : {"Process Path", "Command line", "User", "Priority class", "Handles"})
       EXPECT_EQ(row(name), "not readable") << name;
   }
+}
+
+}  // namespace
+}  // namespace quilbo
+
+namespace quilbo {
+namespace {
+
+// The stand-ins for the account lookup: one that answers at once, one that
+// answers after a while, one that waits until the test lets it go.
+HANDLE releaseLookups = nullptr;
+std::optional<std::string> AnswersAtOnce(const std::vector<unsigned char>&) {
+  return "DOMAIN\\answered";
+}
+std::optional<std::string> AnswersLate(const std::vector<unsigned char>&) {
+  ::Sleep(1200);
+  return "DOMAIN\\late";
+}
+std::optional<std::string> NeverAnswers(const std::vector<unsigned char>&) {
+  ::WaitForSingleObject(releaseLookups, INFINITE);
+  return "DOMAIN\\released";
+}
+
+struct WellKnownSid {
+  explicit WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    EXPECT_TRUE(::CreateWellKnownSid(type, nullptr, bytes, &size));
+  }
+  PSID get() { return bytes; }
+  BYTE bytes[SECURITY_MAX_SID_SIZE] = {};
+};
+
+// The lookup may wait on the network for as long as that takes: the row
+// waits for its time-out at most, then says "not readable"; a lookup that
+// kept one question waiting costs the next nothing, and its late answer
+// serves the questions after it.
+TEST(AccountName, ALookupThatDoesNotAnswerInTimeIsNotReadable) {
+  releaseLookups = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  using Clock = std::chrono::steady_clock;
+  constexpr DWORD kTimeoutMs = 300;
+  // Each case asks about a SID of its own: answers are remembered per SID.
+  struct Case {
+    const char* name;
+    WELL_KNOWN_SID_TYPE sid;
+    AccountLookup lookup;
+    Fact<std::string> first, again;
+    std::chrono::milliseconds firstAtMost, againAtMost;
+  };
+  const Case cases[] = {
+      {"answers at once", WinWorldSid, AnswersAtOnce, "DOMAIN\\answered", "DOMAIN\\answered",
+       std::chrono::milliseconds(kTimeoutMs), std::chrono::milliseconds(50)},
+      {"never answers", WinNullSid, NeverAnswers, std::nullopt, std::nullopt,
+       std::chrono::milliseconds(kTimeoutMs + 200), std::chrono::milliseconds(50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WellKnownSid sid(c.sid);
+    auto start = Clock::now();
+    EXPECT_EQ(AccountName(sid.get(), kTimeoutMs, c.lookup), c.first);
+    EXPECT_LT(Clock::now() - start, c.firstAtMost);
+    start = Clock::now();
+    EXPECT_EQ(AccountName(sid.get(), kTimeoutMs, c.lookup), c.again);
+    EXPECT_LT(Clock::now() - start, c.againAtMost);
+  }
+
+  WellKnownSid late(WinCreatorOwnerSid);
+  EXPECT_EQ(AccountName(late.get(), kTimeoutMs, AnswersLate), std::nullopt);
+  ::Sleep(1500);
+  EXPECT_EQ(AccountName(late.get(), kTimeoutMs, AnswersLate), "DOMAIN\\late");
+
+  // The inspector's row, with the answer that never came.
+  ProcessFacts facts;
+  WellKnownSid silent(WinNullSid);
+  facts.user = AccountName(silent.get(), kTimeoutMs, NeverAnswers);
+  auto rows = ProcessRows(facts, Language::English);
+  auto user =
+      std::find_if(rows.begin(), rows.end(), [](const FactRow& r) { return r.name == "User"; });
+  ASSERT_NE(user, rows.end());
+  EXPECT_EQ(user->value, "not readable");
+  ::SetEvent(releaseLookups);
+
+  // The system's own lookup names a well-known account.
+  WellKnownSid system(WinLocalSystemSid);
+  EXPECT_TRUE(AccountName(system.get()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "core/window_system.h"
@@ -190,9 +191,10 @@ TEST_F(WindowSearch, CommandLineFindUsesTheSameRulesAndRows) {
 
   auto json = test::RunProgram(test::CliExe(), L"find --class quilbofixtureowned --json");
   ASSERT_EQ(json.exitCode, 0u);
-  EXPECT_NE(json.out.find("\"class\": \"QuilboFixtureOwned\""), std::string::npos) << json.out;
-  EXPECT_NE(json.out.find("\"handle\": " + std::to_string(HandleValue(W("owned")))),
-            std::string::npos);
+  const nlohmann::json found = nlohmann::json::parse(json.out);
+  ASSERT_EQ(found.size(), 1u) << json.out;
+  EXPECT_EQ(found[0]["class"], "QuilboFixtureOwned");
+  EXPECT_EQ(found[0]["handle"], HandleValue(W("owned")));
 
   auto none = test::RunProgram(test::CliExe(), L"find --title \"nothing is called like this\"");
   EXPECT_EQ(none.exitCode, 0u);

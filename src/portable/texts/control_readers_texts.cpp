@@ -21,6 +21,8 @@ constexpr TranslationEntry kEntries[] = {
     {"strNO_TEXT",       "(kein Text)",                                  "(no text)"},
     {"strREAD_CUT_SHORT", "Auslesen vorzeitig beendet: nur der Anfang wird angezeigt.",
                          "Read cut short: only the beginning is shown."},
+    {"strREAD_STALLED",  "Das Fenster kam %s s lang nicht weiter.",      "The window got no further for %s s."},
+    {"strREAD_TIME_LIMIT", "Die Zeitgrenze von %s s war erreicht.",      "The time limit of %s s was reached."},
     // The window of a long read.
     {"strREADING",       "Lese das Fenster aus... %d Einträge",          "Reading the window... %d items"},
     {"strCANCEL",        "Abbrechen",                                    "Cancel"},

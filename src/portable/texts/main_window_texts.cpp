@@ -120,6 +120,11 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_99",                    "Screenshot kann nicht erstellt werden.",           "Screenshot cannot be taken"},
     {"IDS_100",                   "Dieses Fenster existiert nicht mehr.",             "This window doesn't exist anymore"},
     {"IDS_101",                   "Screenshot",                                       "Screenshot"},
+    {"ScreenshotNotInFront",      "Das Fenster konnte nicht in den Vordergrund gebracht werden: das Bild zeigt, was der Bildschirm zeigt.",
+                                  "The window could not be brought to the front: the picture shows what the screen shows."},
+    // "Fenster anzeigen" on a window that stays behind or does not answer
+    {"ShowNotInFront",            "Das Fenster konnte nicht in den Vordergrund gebracht werden.", "The window could not be brought to the front."},
+    {"ShowNotAnswering",          "Das Programm des Fensters antwortet nicht.",       "The window's program does not answer."},
     // The row of the window list whose handle column holds no number
     {"ScreenshotNoHandle",        "Die Zeile enthält kein Fenster-Handle.",           "The row holds no window handle."},
     // Icon bar: the pictures' context menu, the save dialog and the close button
