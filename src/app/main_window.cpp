@@ -405,6 +405,15 @@ void TfrmQuilbo::SizePickButtons() {
                  MAKELPARAM(Scale(button.cx), Scale(button.cx)));
   ::SendMessageW(toolbarPick_, TB_SETBUTTONSIZE, 0,
                  MAKELPARAM(Scale(button.cx), Scale(button.cy)));
+  // Each button takes the width itself, not that of its caption.
+  for (const Command* command : BarCommands(BarId::Pick)) {
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_STYLE | TBIF_SIZE;
+    info.fsStyle = command->button.style;
+    info.cx = static_cast<WORD>(Scale(button.cx));
+    ::SendMessageW(toolbarPick_, TB_SETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
+  }
   ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
 }
 

@@ -16,6 +16,8 @@
 #include "app/window_views.h"
 #include "core/window_system.h"
 #include "support/fixture_process.h"
+#include "tools/screenshot.h"
+#include "viewer/content_viewer.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -287,6 +289,29 @@ TEST_F(MainWindowExport, TerminateProcessEndsEveryCopyOfTheSelectedFileAndSaysSo
   // Nothing left to end: silent.
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::TerminateProcessCommand, 0);
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+BOOL CALLBACK PressOkOfMessageBox(HWND window, LPARAM) {
+  wchar_t cls[16] = {};
+  ::GetClassNameW(window, cls, 16);
+  if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(window))
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+void CALLBACK AnswerThreadsMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), &PressOkOfMessageBox, 0);
+}
+
+TEST_F(MainWindowExport, AScreenshotOfAWindowThatIsGoneLeavesTheViewerAlone) {
+  ASSERT_EQ(viewer::ExistingViewer(), nullptr) << "no test of this program makes the viewer";
+  HWND gone = ::CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
+  window_.State().SetCurrentHandle(gone);
+  ::DestroyWindow(gone);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &AnswerThreadsMessageBox);
+  window_.tbtnScreenShotClick(tools::ScreenshotDestination::Viewer);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(viewer::ExistingViewer(), nullptr);
 }
 
 }  // namespace

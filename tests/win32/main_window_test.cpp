@@ -15,8 +15,6 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
-#include "tools/screenshot.h"
-#include "viewer/content_viewer.h"
 #include "win/dpi.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
@@ -470,29 +468,6 @@ TEST_F(MainWindow, SmallToolbarIconsMakeTheModeButtonsNarrowWithoutCaptions) {
   EXPECT_EQ(buttonWidth(), ::MulDiv(108, dpi, 96));
   EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 1);
   EXPECT_EQ(barHeight(), largeHeight);
-}
-
-BOOL CALLBACK PressOkOfMessageBox(HWND window, LPARAM) {
-  wchar_t cls[16] = {};
-  ::GetClassNameW(window, cls, 16);
-  if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(window))
-    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
-  return TRUE;
-}
-void CALLBACK AnswerThreadsMessageBox(HWND, UINT, UINT_PTR, DWORD) {
-  ::EnumThreadWindows(::GetCurrentThreadId(), &PressOkOfMessageBox, 0);
-}
-
-TEST_F(MainWindow, AScreenshotOfAWindowThatIsGoneLeavesTheViewerAlone) {
-  ASSERT_EQ(viewer::ExistingViewer(), nullptr) << "no test before made the viewer";
-  HWND gone = ::CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr);
-  window_.State().SetCurrentHandle(gone);
-  ::DestroyWindow(gone);
-  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &AnswerThreadsMessageBox);
-  window_.tbtnScreenShotClick(tools::ScreenshotDestination::Viewer);
-  ::KillTimer(nullptr, timer);
-  EXPECT_EQ(viewer::ExistingViewer(), nullptr);
 }
 
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {
