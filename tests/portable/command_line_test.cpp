@@ -111,13 +111,13 @@ TEST(Skins, TheCommandLineCountsTheSkinsAfterStandard) {
     std::optional<int> expected;
   };
   const Case cases[] = {
-      {{"\SKIN", "1"}, 1},           {{"\skin", "2"}, 2},
-      {{"\SKIN", "6"}, 6},           {{"\SKIN", "7"}, std::nullopt},
-      {{"\SKIN", "0"}, std::nullopt}, {{"\SKIN", "x"}, std::nullopt},
-      {{"\SKIN", "2", "\SKIN", "6"}, 6},
+      {{"\\SKIN", "1"}, 1},           {{"\\skin", "2"}, 2},
+      {{"\\SKIN", "6"}, 6},           {{"\\SKIN", "7"}, std::nullopt},
+      {{"\\SKIN", "0"}, std::nullopt}, {{"\\SKIN", "x"}, std::nullopt},
+      {{"\\SKIN", "2", "\\SKIN", "6"}, 6},
   };
   for (const Case& c : cases) EXPECT_EQ(CommandLineSkin(c.arguments), c.expected);
-  EXPECT_EQ(SkinMenuCaption(BuiltInSkins()[*CommandLineSkin({"\SKIN", "1"})].description),
+  EXPECT_EQ(SkinMenuCaption(BuiltInSkins()[*CommandLineSkin({"\\SKIN", "1"})].description),
             "Ocean");
 }
 
