@@ -23,9 +23,17 @@ using namespace ids;
 
 HWND Current(const TfrmQuilbo& main) { return main.State().CurrentHandle(); }
 
+// The window list's entries act on the row the user pointed at, never on a
+// window chosen before: a right-click below the last row leaves none.
+HWND SelectedRowWindow(const TfrmQuilbo& main) {
+  return main.Views() ? main.Views()->SelectedListedWindow() : nullptr;
+}
+bool ListRowSelected(const TfrmQuilbo& main) { return SelectedRowWindow(main) != nullptr; }
+// The Actions menu's entry closes the current window: the row's, or the
+// control chosen in the tree "Fenster Controls anzeigen" opened from it.
 bool ListedWindowChosen(const TfrmQuilbo& main) {
   return main.State().ViewMode() == TViewMode::vmWindowList && main.State().WindowChosen() &&
-         Current(main);
+         Current(main) && ListRowSelected(main);
 }
 bool ProcessRowSelected(const TfrmQuilbo& main) {
   return main.State().ViewMode() == TViewMode::vmProcesses && main.Views() &&
@@ -45,7 +53,8 @@ bool TreeNodeFocused(const TfrmQuilbo& main) {
   return main.Views() && main.Views()->FocusedNodeWindow() != nullptr;
 }
 
-void CloseChosenWindow(TfrmQuilbo& main, unsigned) { main.CloseListedWindow(); }
+void CloseChosenWindow(TfrmQuilbo& main, unsigned) { main.CloseListedWindow(Current(main)); }
+void CloseRowWindow(TfrmQuilbo& main, unsigned) { main.CloseListedWindow(SelectedRowWindow(main)); }
 void EndProcessOfRow(TfrmQuilbo& main, unsigned) { main.TerminateSelectedProcess(); }
 void ToggleTopMostOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleTopMost(Current(main)); }
 void CopyFact(TfrmQuilbo& main, unsigned id) { main.CopyWindowFact(id); }
@@ -57,8 +66,8 @@ void ToggleEnabledOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleEnabled(C
 void ToggleVisibleOfChosen(TfrmQuilbo& main, unsigned) { quilbo::ToggleVisible(Current(main)); }
 void CloseChosenControl(TfrmQuilbo& main, unsigned) { quilbo::CloseControl(Current(main)); }
 void ReadText(TfrmQuilbo& main, unsigned id) { main.ReadControlText(id); }
-void ShowChosenWindow(TfrmQuilbo& main, unsigned) {
-  const HWND window = Current(main);
+void ShowRowWindow(TfrmQuilbo& main, unsigned) {
+  const HWND window = SelectedRowWindow(main);
   if (!::IsWindow(window)) return;
   // A hung window would stop this one inside ShowWindow; the flash only
   // points at a window that did come to the front.
@@ -90,9 +99,10 @@ constexpr Command kCommands[] = {
      .handler = EndProcessOfRow},
     {.id = TopMostCommand,
      .button = {BarId::Standard, 60, Glyph::TopMost, BTNS_BUTTON, nullptr, "tbTopMost.Hint"},
-     .key = {FALT, 'T'},
      .enabled = TopLevelChosen,
      .handler = ToggleTopMostOfChosen},
+    // The key works whatever the button's state; a handle that is no window does nothing.
+    {.id = TopMostKeyCommand, .key = {FALT, 'T'}, .handler = ToggleTopMostOfChosen},
 
     {.id = CopyNodeTitleCommand,
      .textKey = "CopyTitleCommand",
@@ -168,11 +178,13 @@ constexpr Command kCommands[] = {
     {.id = ShowWindowCommand,
      .textKey = "ShowWindowCommand",
      .menu = {L, nullptr, 20},
-     .handler = ShowChosenWindow},
+     .enabled = ListRowSelected,
+     .handler = ShowRowWindow},
     {.id = CloseListedWindowCommand,
      .textKey = "MenFensterSchliessen",
      .menu = {L, nullptr, 30},
-     .handler = CloseChosenWindow},
+     .enabled = ListRowSelected,
+     .handler = CloseRowWindow},
     {.id = ShowChildWindowsCommand,
      .textKey = "ShowChildWindowsCommand",
      .menu = {L, nullptr, 40, kSeparatorBefore},
@@ -209,10 +221,21 @@ void TfrmQuilbo::CopyWindowFact(unsigned id) {
   win::PutTextOnClipboard(hwnd(), text);
 }
 
-void TfrmQuilbo::CloseListedWindow() {
+bool TfrmQuilbo::Ask(const std::wstring& question) {
+  if (askUser_) return askUser_(question);
+  return ::MessageBoxW(hwnd(), question.c_str(), L"Quilbo",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void TfrmQuilbo::CloseListedWindow(HWND window) {
+  if (!::IsWindow(window)) return;
+  // A control that ignores WM_CLOSE would cost its whole program: the user
+  // is asked first, as the command line asks for --kill.
+  if ((::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) &&
+      !Ask(win::Widen(texts::kMainWindow.Text("CloseControlQuestion"))))
+    return;
   // Only when the process had to be ended does the list change.
-  const HWND window = state_.CurrentHandle();
-  if (::IsWindow(window) && CloseWindowOrProcess(window)) ShowWindowListCommand();
+  if (CloseWindowOrProcess(window)) ShowWindowListCommand();
 }
 
 void TfrmQuilbo::ShowChildWindows() {

@@ -8,6 +8,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -152,9 +154,17 @@ void TfrmQuilbo::SaveViewToFile(std::wstring path) {
 
 TreeTable TfrmQuilbo::ShownTreeTable() const {
   auto captions = views_->TreeColumnCaptions();
+  // The columns are written in the order the user dragged them into.
+  std::array<int, 3> order{0, 1, 2};
+  if (HWND header = views_->TreeInColumns() ? views_->TreeControl().Header() : nullptr) {
+    std::array<int, 3> shown{};
+    if (Header_GetOrderArray(header, 3, shown.data()) &&
+        std::is_permutation(shown.begin(), shown.end(), order.begin()))
+      order = shown;
+  }
   return WindowTreeTable(
       views_->Tree(), views_->TreeInColumns(),
-      {win::Narrow(captions[0]), win::Narrow(captions[1]), win::Narrow(captions[2])});
+      {win::Narrow(captions[0]), win::Narrow(captions[1]), win::Narrow(captions[2])}, order);
 }
 
 void TfrmQuilbo::SaveTreeAsHtml(const std::wstring& path) {
@@ -264,9 +274,9 @@ void TfrmQuilbo::FindInTree(const std::wstring& text) {
     return win::Narrow(wide);
   };
   auto hit = FindTreeNode(captions, focused, win::Narrow(text), options, lower);
-  // The selection goes either way; the found node takes it.
-  control.SetFocusedNode(kNoNode, false);
   if (!hit) {
+    // The focused node stays: the next F3 goes on from it, and the node's
+    // commands keep their window.
     ShowNotFound(text);
     return;
   }

@@ -40,4 +40,9 @@ void MainWindowState::SetOpacity(int percent) {
   Tell(Change::Option);
 }
 
+void MainWindowState::SetOpacityMarked(bool marked) {
+  opacityMarked_ = marked;
+  Tell(Change::Option);
+}
+
 }  // namespace quilbo

@@ -77,6 +77,10 @@ class MainWindowState {
   // Opacity of the main window in percent (100: opaque).
   int Opacity() const { return opacity_; }
   void SetOpacity(int percent);
+  // The Transparency menu shows the opacity's entry checked; a second click
+  // on it takes the mark away, the opacity staying.
+  bool OpacityMarked() const { return opacityMarked_; }
+  void SetOpacityMarked(bool marked);
 
   uint32_t OwnProcessId() const { return ownProcessId_; }
   void SetOwnProcessId(uint32_t id) { ownProcessId_ = id; }
@@ -98,6 +102,7 @@ class MainWindowState {
   unsigned options_ = Bit(ViewOption::StandardToolbar) | Bit(ViewOption::StatusBar) |
                       Bit(ViewOption::MouseCoordinates);
   int opacity_ = 100;
+  bool opacityMarked_ = true;
 };
 
 }  // namespace quilbo

@@ -125,6 +125,26 @@ std::vector<Glyph> GlyphsOf(BarId bar) {
   return glyphs;
 }
 
+// What a bar's buttons take up: the band is sized by it.
+SIZE ButtonsExtent(HWND toolbar) {
+  SIZE size{};
+  const int count = static_cast<int>(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  RECT last{};
+  if (count > 0 &&
+      ::SendMessageW(toolbar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
+    size.cx = last.right;
+    size.cy = last.bottom;
+  }
+  const DWORD buttonSize = static_cast<DWORD>(::SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0));
+  if (size.cy < HIWORD(buttonSize)) size.cy = HIWORD(buttonSize);
+  return size;
+}
+
+// The pick bar's buttons at 96 dpi: narrow without captions beside small
+// icons, wide with captions beside large ones; the bar as high as they are.
+constexpr SIZE kSmallPickButton{45, 23};
+constexpr SIZE kLargePickButton{108, 45};
+
 // A child's own visibility: while the main window's redraw is off, Windows
 // takes WS_VISIBLE from the main window itself, so IsWindowVisible would say
 // every bar is hidden.
@@ -350,6 +370,7 @@ void TfrmQuilbo::CreateBars() {
   AddButtons(toolbarStandard_, BarId::Standard);
   AddButtons(toolbarLists_, BarId::Lists);
   AddButtons(toolbarPick_, BarId::Pick);
+  SizePickButtons();
 
   // The rebar lays its bands out again after each insert unless told to wait.
   ::SendMessageW(rebar_, WM_SETREDRAW, FALSE, 0);
@@ -359,15 +380,7 @@ void TfrmQuilbo::CreateBars() {
     ::SendMessageW(tb, TB_AUTOSIZE, 0, 0);
     // The band takes the size of the buttons themselves: the bar has no
     // size of its own yet.
-    SIZE size{};
-    int count = static_cast<int>(::SendMessageW(tb, TB_BUTTONCOUNT, 0, 0));
-    RECT last{};
-    if (count > 0 && ::SendMessageW(tb, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
-      size.cx = last.right;
-      size.cy = last.bottom;
-    }
-    DWORD buttonSize = static_cast<DWORD>(::SendMessageW(tb, TB_GETBUTTONSIZE, 0, 0));
-    if (size.cy < HIWORD(buttonSize)) size.cy = HIWORD(buttonSize);
+    const SIZE size = ButtonsExtent(tb);
     REBARBANDINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
@@ -383,6 +396,40 @@ void TfrmQuilbo::CreateBars() {
   ::SendMessageW(rebar_, WM_SETREDRAW, TRUE, 0);
 }
 
+void TfrmQuilbo::SizePickButtons() {
+  const bool small = state_.Option(ViewOption::SmallToolbarIcons);
+  const SIZE button = small ? kSmallPickButton : kLargePickButton;
+  // Without text rows the bar shows no captions (they stay the buttons' hints).
+  ::SendMessageW(toolbarPick_, TB_SETMAXTEXTROWS, small ? 0 : 1, 0);
+  ::SendMessageW(toolbarPick_, TB_SETBUTTONWIDTH, 0,
+                 MAKELPARAM(Scale(button.cx), Scale(button.cx)));
+  ::SendMessageW(toolbarPick_, TB_SETBUTTONSIZE, 0,
+                 MAKELPARAM(Scale(button.cx), Scale(button.cy)));
+  // Each button takes the width itself, not that of its caption.
+  for (const Command* command : BarCommands(BarId::Pick)) {
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_STYLE | TBIF_SIZE;
+    info.fsStyle = command->button.style;
+    info.cx = static_cast<WORD>(Scale(button.cx));
+    ::SendMessageW(toolbarPick_, TB_SETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
+  }
+  ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
+}
+
+void TfrmQuilbo::FitPickBand() {
+  const int band = static_cast<int>(::SendMessageW(rebar_, RB_IDTOINDEX, 2, 0));
+  if (band < 0) return;
+  const SIZE size = ButtonsExtent(toolbarPick_);
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE;
+  info.cxMinChild = size.cx;
+  info.cyMinChild = info.cyChild = info.cyMaxChild = size.cy;
+  info.cx = size.cx;
+  ::SendMessageW(rebar_, RB_SETBANDINFOW, static_cast<WPARAM>(band), reinterpret_cast<LPARAM>(&info));
+}
+
 void TfrmQuilbo::RebuildImages() {
   // Drawn at the window's DPI, so the bars stay sharp at any scaling; a bar
   // keeps pictures already drawn at its size. (Drawing them on another
@@ -390,7 +437,7 @@ void TfrmQuilbo::RebuildImages() {
   // and the contention cost more than the 6 ms of drawing.)
   const int small = win::GlyphSizeForDpi(16, dpi_);
   const int large =
-      win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 24 : 32, dpi_);
+      win::GlyphSizeForDpi(state_.Option(ViewOption::SmallToolbarIcons) ? 16 : 32, dpi_);
   auto give = [](HWND bar, const win::GlyphImageLists& images) {
     ::SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.normal.get()));
     ::SendMessageW(bar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images.disabled.get()));
@@ -514,7 +561,8 @@ void TfrmQuilbo::ApplyOption(ViewOption option) {
       break;
     case ViewOption::SmallToolbarIcons:
       RebuildImages();
-      ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);
+      SizePickButtons();
+      FitPickBand();
       OnSize();
       break;
     case ViewOption::TreeInColumns: views_->SetTreeInColumns(on); break;
@@ -632,6 +680,8 @@ void TfrmQuilbo::OnDpiChanged(UINT dpi, const RECT* suggested) {
     ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (views_) views_->SetFont(font_.get());
   RebuildImages();
+  SizePickButtons();
+  FitPickBand();
   ::SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
   OnSize();
@@ -715,6 +765,7 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_AFTERCREATE:
       OnSize();
       if (views_) views_->StartHeldWindowListFill();
+      ReopenInspectorAtStart();
       return 0;
     case WM_CLOSE:
       // Closing is always allowed; the pick timer stops first.

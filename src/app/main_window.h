@@ -123,6 +123,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // Settings and appearance (setting_commands.cpp).
   void ToggleInspector();
   void ShowOrHideInspector();
+  // The inspector is made and visible: the "Objekt Inspector" entry's check mark.
+  bool InspectorShown() const;
   void SetOpacity(int percent);
   void ToggleOption(ViewOption option);
   // The settings file of this run (main_window_settings.cpp); without one the
@@ -166,7 +168,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void SetFileManagerLauncher(win::FileManagerLauncher launch) { launchFileManager_ = std::move(launch); }
   // Actions (action_commands.cpp).
   void CopyWindowFact(unsigned id);
-  void CloseListedWindow();
+  // "Fenster schließen": WM_CLOSE, then the process when the window stays;
+  // a child control only after the user said yes.
+  void CloseListedWindow(HWND window);
   void ShowChildWindows();
   // "Prozess beenden": ends every process with the selected row's file name.
   void TerminateSelectedProcess();
@@ -217,6 +221,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   // found (a message box); tests put their own in.
   void SetDocumentOpener(std::function<void(const std::wstring& path)> open) { openDocument_ = std::move(open); }
   void SetMessageSink(std::function<void(const std::wstring& message)> show) { showMessage_ = std::move(show); }
+  // A yes/no question (a message box); tests answer it themselves.
+  void SetQuestionSink(std::function<bool(const std::wstring& question)> ask) { askUser_ = std::move(ask); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -252,6 +258,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void ShowPickFrame(HWND window);
   bool IsOwnWindow(HWND window) const;
   void ShowPage(int index);
+  // A modal tool (colour picker, window search) runs with the pick timer
+  // stopped; the timer runs again afterwards.
+  void WithPickTimerStopped(const std::function<void()>& showModal);
+  // The inspector the settings kept open, shown once the window stands at its place.
+  void ReopenInspectorAtStart();
   // The finder button shows no glyph while its cross-hair is in the user's hand.
   void ShowFinderGlyph(bool shown);
   // The finder puts the tree's header away; the end of a drag, the next mouse
@@ -266,6 +277,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void CreateStatusBar();
   void CreatePages();
   void RebuildImages();
+  // The pick bar's buttons and its band follow "Kleine Toolbar-Icons".
+  void SizePickButtons();
+  void FitPickBand();
   void SetHintPauseOfMadeTooltips();
   void LayOutAtFirstShow();
   void ApplyFont();
@@ -279,6 +293,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   LRESULT OnFindMessage(const FINDREPLACEW* request);
   void ShowNotFound(const std::wstring& text);
   void Say(const std::wstring& message);
+  bool Ask(const std::wstring& question);
   void ShowToolbar(HWND toolbar, bool visible);
   int Scale(int pixels) const;
 
@@ -327,6 +342,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   std::function<void()> refreshProcessList_;
   std::function<void(const std::wstring&)> openDocument_;
   std::function<void(const std::wstring&)> showMessage_;
+  std::function<bool(const std::wstring&)> askUser_;
   win::FileManagerLauncher launchFileManager_;
   ListFindState findState_;
   settings::SettingsStore* settingsStore_ = nullptr;
@@ -339,6 +355,7 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   LONG savedStyle_ = 0;
   bool inDragMove_ = false;
   bool timerRunning_ = true;
+  bool reopenInspector_ = false;
   win::UniqueCursor finderCursor_;
   // The bold form of font_, made again when font_ changes (DPI).
   win::UniqueFont boldFont_;

@@ -31,9 +31,9 @@ enum CommandId : unsigned {
   SmallToolbarIconsCommand,
   InfoInCaptionCommand,
   AboutCommand,
-  // The Skin menu's built-in skins 1-5, after "Standard"
+  // The Skin menu's built-in skins 1-6, after "Standard"
   FirstSkinCommand,
-  LastSkinCommand = FirstSkinCommand + 4,
+  LastSkinCommand = FirstSkinCommand + 5,
   // Views
   WindowListCommand = 1040,
   WindowTreeCommand,
@@ -66,6 +66,7 @@ enum CommandId : unsigned {
   CloseWindowCommand = 1120,
   TerminateProcessCommand,
   TopMostCommand,
+  TopMostKeyCommand,
   // The tree's menu
   CopyNodeTitleCommand = 1140,
   CopyNodeClassCommand,

@@ -17,6 +17,7 @@
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
 #include "script/code_generator.h"
+#include "tools/icon_bar.h"
 #include "win/glyph_bitmaps.h"
 #include "win/unicode.h"
 
@@ -124,11 +125,14 @@ LRESULT TfrmQuilbo::OnPickBarCustomDraw(NMTBCUSTOMDRAW* draw) {
   info.cbSize = sizeof info;
   info.dwMask = TBIF_IMAGE;
   ::SendMessageW(toolbarPick_, TB_GETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
-  const int top = area.top + Scale(3) + shift;
+  // Small icons stand alone in the middle of their button; large ones above the caption.
+  const bool captionShown = !state_.Option(ViewOption::SmallToolbarIcons);
+  const int top = (captionShown ? area.top + Scale(3)
+                                : (area.top + area.bottom - glyphHeight) / 2) + shift;
   if (info.iImage >= 0 && info.iImage < ::ImageList_GetImageCount(imagesPick_.normal.get()))
     ::ImageList_Draw(disabled ? imagesPick_.disabled.get() : imagesPick_.normal.get(), info.iImage,
                      item.hdc, (area.left + area.right - glyph) / 2 + shift, top, ILD_TRANSPARENT);
-  if (command->button.captionKey) {
+  if (command->button.captionKey && captionShown) {
     const std::wstring caption = PickCaption(*command);
     RECT text{area.left + shift, top + glyphHeight + Scale(1), area.right + shift, area.bottom};
     const win::SelectGuard select(item.hdc, checked ? BoldCaptionFont() : font_.get());
@@ -164,6 +168,9 @@ void TfrmQuilbo::SelectWindow(HWND handle) {
     // The control forgets its nodes with the store, so nothing points past it.
     if (views_) views_->ClearTree();
     state_.SetCurrentHandle(nullptr);
+    // Nor may the icon bar keep pictures (and a handle to copy or save from)
+    // of a window no longer chosen.
+    if (iconBar_) iconBar_->ShowWindowIcons(nullptr);
     return;
   }
   // The path in the tree (bold node, expand state), then the state, which

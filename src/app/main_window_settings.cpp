@@ -52,14 +52,25 @@ void TfrmQuilbo::PresetSettings(const Settings& loaded) {
 void TfrmQuilbo::ApplySettings(const Settings& loaded) {
   commandStatesDeferred_ = true;
   PresetSettings(loaded);
-  for (const StoredOption& stored : kStoredOptions) ApplyOption(stored.option);
+  // The icon bar's option is only its check mark now: the bar shows with the
+  // next chosen window.
+  for (const StoredOption& stored : kStoredOptions)
+    if (stored.option != ViewOption::IconBar) ApplyOption(stored.option);
   commandStatesDeferred_ = false;
-  if (TfrmOI* inspector = loaded.objectInfos ? MadeInspector() : nullptr;
-      inspector && inspector->hwnd()) {
-    inspector->InspectWindow(state_.CurrentHandle());
-    ::ShowWindow(inspector->hwnd(), SW_SHOWNOACTIVATE);
-  }
+  // The inspector comes back once the window stands where the placement puts
+  // it, so that it docks there (WM_AFTERCREATE).
+  reopenInspector_ = loaded.objectInfos;
   UpdateCommandStates();
+}
+
+bool TfrmQuilbo::InspectorShown() const {
+  return inspector_ && inspector_->hwnd() && ::IsWindowVisible(inspector_->hwnd());
+}
+
+void TfrmQuilbo::ReopenInspectorAtStart() {
+  if (!reopenInspector_) return;
+  reopenInspector_ = false;
+  if (!InspectorShown()) ToggleInspector();
 }
 
 Settings TfrmQuilbo::CurrentSettings() const {
@@ -67,7 +78,7 @@ Settings TfrmQuilbo::CurrentSettings() const {
   current.language = CurrentLanguage();
   for (const StoredOption& stored : kStoredOptions)
     current.*stored.field = state_.Option(stored.option);
-  current.objectInfos = inspector_ && inspector_->hwnd() && ::IsWindowVisible(inspector_->hwnd());
+  current.objectInfos = InspectorShown();
   current.skin = SkinSettingName(win::CurrentSkinIndex());
   return current;
 }
@@ -146,10 +157,12 @@ void TfrmQuilbo::ShowAbout() {
 }
 
 void TfrmQuilbo::ShowWindowSearchDialog() {
-  tools::ShowWindowSearch(hwnd(), [this](HWND chosen) {
-    // The tree page shows the chosen window's path, or nothing when none was chosen.
-    ShowPage(0);
-    SelectWindow(chosen);
+  WithPickTimerStopped([this] {
+    tools::ShowWindowSearch(hwnd(), [this](HWND chosen) {
+      // The tree page shows the chosen window's path, or nothing when none was chosen.
+      ShowPage(0);
+      SelectWindow(chosen);
+    });
   });
 }
 

@@ -43,7 +43,8 @@ void TfrmQuilbo::tbtnScreenShotClick(tools::ScreenshotDestination destination) {
     Say(win::Widen(texts::kMainWindow.Text("ScreenshotNoHandle")));
     return;
   }
-  Viewer(*this);
+  // A window that is gone is only reported: the viewer stays as it was.
+  if (::IsWindow(*target)) Viewer(*this);
   tools::TakeScreenshot(hwnd(), *target, destination);
 }
 

@@ -26,6 +26,7 @@ void SwitchLanguage(TfrmQuilbo&, unsigned id) {
 }
 void Quit(TfrmQuilbo& main, unsigned) { ::PostMessageW(main.hwnd(), WM_CLOSE, 0, 0); }
 void ToggleInspector(TfrmQuilbo& main, unsigned) { main.ToggleInspector(); }
+bool InspectorShown(const TfrmQuilbo& main) { return main.InspectorShown(); }
 void ShowOrHideInspector(TfrmQuilbo& main, unsigned) { main.ShowOrHideInspector(); }
 void ShowAbout(TfrmQuilbo& main, unsigned) { main.ShowAbout(); }
 
@@ -43,7 +44,7 @@ SettingsLocation LocationOf(unsigned id) {
 }
 void ChooseLocation(TfrmQuilbo& main, unsigned id) { main.ChooseSettingsLocation(LocationOf(id)); }
 
-// The Skin menu: "Standard" is skin 0, the entries after the separator 1-5.
+// The Skin menu: "Standard" is skin 0, the entries after the separator 1-6.
 int SkinOf(unsigned id) {
   return id == NoSkinCommand ? kStandardSkin : static_cast<int>(id - FirstSkinCommand) + 1;
 }
@@ -68,10 +69,16 @@ int OpacityOf(unsigned id) {
     if (level.id == id) return level.percent;
   return 100;
 }
-void SetOpacity(TfrmQuilbo& main, unsigned id) { main.SetOpacity(OpacityOf(id)); }
+// A click on the checked entry applies its value again and takes its mark
+// away: then no entry is checked.
+void SetOpacity(TfrmQuilbo& main, unsigned id) {
+  const bool wasChecked = main.State().OpacityMarked() && main.State().Opacity() == OpacityOf(id);
+  main.SetOpacity(OpacityOf(id));
+  main.State().SetOpacityMarked(!wasChecked);
+}
 template <unsigned Id>
 bool OpacityIs(const TfrmQuilbo& main) {
-  return main.State().Opacity() == OpacityOf(Id);
+  return main.State().OpacityMarked() && main.State().Opacity() == OpacityOf(Id);
 }
 
 // The View menu's switches and the option each one turns.
@@ -135,8 +142,9 @@ constexpr Command kCommands[] = {
 
     {.id = ObjectInspectorCommand,
      .textKey = "ObjectInspectorCommand",
-     .menu = {M, "ViewMenu", 10},
+     .menu = {M, "ViewMenu", 10, kCheckMark},
      .key = {0, VK_F11},
+     .checked = InspectorShown,
      .handler = ToggleInspector},
     {.id = ObjectInspectorButtonCommand,
      .button = {BarId::Standard, 80, Glyph::ObjectInspector, BTNS_BUTTON, nullptr,
@@ -169,9 +177,14 @@ constexpr Command kCommands[] = {
      .menu = {M, "SkinMenu", 50, kRadio},
      .checked = SkinIs<FirstSkinCommand + 3>,
      .handler = ChooseSkin},
-    {.id = LastSkinCommand,
+    {.id = FirstSkinCommand + 4,
      .fixedText = "Midnight",
      .menu = {M, "SkinMenu", 60, kRadio},
+     .checked = SkinIs<FirstSkinCommand + 4>,
+     .handler = ChooseSkin},
+    {.id = LastSkinCommand,
+     .fixedText = "Ember",
+     .menu = {M, "SkinMenu", 70, kRadio},
      .checked = SkinIs<LastSkinCommand>,
      .handler = ChooseSkin},
     {.id = OpaqueCommand,

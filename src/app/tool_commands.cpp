@@ -98,12 +98,16 @@ void TfrmQuilbo::acCodeGeneratorExecute() {
   script::acCodeGeneratorExecute(request);
 }
 
-void TfrmQuilbo::OpenColourPicker() {
-  // The picker hides this window; nothing may pick behind its back meanwhile.
+void TfrmQuilbo::WithPickTimerStopped(const std::function<void()>& showModal) {
+  // A modal tool hides this window; nothing may pick behind its back meanwhile.
   ::KillTimer(hwnd(), kPickTimer);
-  tools::ShowColorPicker(hwnd());
+  showModal();
   ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
   timerRunning_ = true;
+}
+
+void TfrmQuilbo::OpenColourPicker() {
+  WithPickTimerStopped([this] { tools::ShowColorPicker(hwnd()); });
 }
 
 }  // namespace quilbo

@@ -245,6 +245,9 @@ void TfrmQuilbo::ShowSystemList(TViewMode mode) {
   // After the view change, which ends a running window list fill and with it
   // that fill's hourglass; off again also when the fill fails.
   StartListCommand(mode);
+  // The services are no windows: their list puts the icon bar away until the
+  // next chosen window.
+  if (mode == TViewMode::vmServices) ShowIconBar(false);
   struct Hourglass {
     TfrmQuilbo& main;
     explicit Hourglass(TfrmQuilbo& m) : main(m) { main.ShowHourglass(true); }

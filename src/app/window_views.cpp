@@ -430,6 +430,13 @@ HWND WindowViews::WindowListRowUnderCursor() const {
   return windows_.rows[static_cast<size_t>(item)].window;
 }
 
+HWND WindowViews::SelectedListedWindow() const {
+  if (!windowList_) return nullptr;
+  const int item = ListView_GetNextItem(windowList_, -1, LVNI_SELECTED);
+  if (item < 0 || static_cast<size_t>(item) >= windows_.rows.size()) return nullptr;
+  return windows_.rows[static_cast<size_t>(item)].window;
+}
+
 int WindowViews::WindowListRowOf(HWND window) {
   FinishWindowList();
   for (size_t row = 0; row < windows_.rows.size(); ++row)

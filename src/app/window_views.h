@@ -117,6 +117,8 @@ class WindowViews : public win::LanguageAware {
   std::wstring FocusedNodeClassName() const;
   // The window of the window list's row under the mouse cursor, nullptr below the last row.
   HWND WindowListRowUnderCursor() const;
+  // The window of the window list's selected row, nullptr without one.
+  HWND SelectedListedWindow() const;
   // The window list's row that `window` fills, -1 for none; waits for a
   // running fill.
   int WindowListRowOf(HWND window);

@@ -48,7 +48,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   store.DetectLocation();
   const Settings loaded = store.LoadSettings();
   win::SwitchSkin(
-      StartSkin(SkinFromCommandLine(ProgramArguments(), static_cast<int>(BuiltInSkins().size())),
+      StartSkin(CommandLineSkin(ProgramArguments()),
                 store.SavesSettings(), loaded.skin));
 
   if (!TfrmQuilbo::RegisterClass()) return 1;

@@ -1,5 +1,6 @@
 #include "portable/skins.h"
 
+#include "portable/command_line.h"
 #include "portable/ini_file.h"
 
 namespace quilbo {
@@ -14,6 +15,7 @@ constexpr Skin kSkins[] = {
     {"Forest skin", false, {0xF5FAF3, 0x1E3320, 0xDDEBD8, 0x1E3320, 0xFFFFFF, 0x1E3320, 0xC9E0C1, 0x3F7F46, 0xFFFFFF, 0x8CB08A}},
     {"Graphite skin", true, {0x2B2B2B, 0xE6E6E6, 0x383838, 0xE6E6E6, 0x1F1F1F, 0xE6E6E6, 0x454545, 0x3D6FA8, 0xFFFFFF, 0x5A5A5A}},
     {"Midnight skin", true, {0x1B2230, 0xD8E2F0, 0x243047, 0xD8E2F0, 0x141A26, 0xD8E2F0, 0x2E3C57, 0x5A7FD0, 0xFFFFFF, 0x3E4E6E}},
+    {"Ember skin", true, {0x2A211C, 0xF0E2D6, 0x362A22, 0xF0E2D6, 0x1F1814, 0xF0E2D6, 0x46362B, 0xB85A26, 0xFFFFFF, 0x5E4A3C}},
 };
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -21,6 +23,15 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 }  // namespace
 
 std::span<const Skin> BuiltInSkins() { return kSkins; }
+
+int ListedSkinCount() { return static_cast<int>(std::size(kSkins)) - 1; }
+
+std::optional<int> CommandLineSkin(const std::vector<std::string>& arguments) {
+  // `\SKIN k` counts the skins after "Standard", from 1: never the standard look.
+  const std::optional<int> listed = SkinFromCommandLine(arguments, ListedSkinCount());
+  if (!listed) return std::nullopt;
+  return *listed + 1;
+}
 
 std::string SkinMenuCaption(std::string_view description) {
   size_t blank = description.find(' ');

@@ -1,11 +1,13 @@
 #pragma once
 // The built-in colour schemes every window of the program draws with. Index 0
-// is the standard look; the rest follow it in the Skin menu.
+// is the standard look; the skins of the list follow it in the Skin menu,
+// after a separator.
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilbo {
 
@@ -33,6 +35,12 @@ struct Skin {
 
 std::span<const Skin> BuiltInSkins();
 inline constexpr int kStandardSkin = 0;
+
+// The skins after the standard look (the menu's entries after the separator).
+int ListedSkinCount();
+// The skin `\SKIN k` chooses: the k-th skin after the standard look (k from 1
+// to ListedSkinCount()), the last valid pair winning; nothing without one.
+std::optional<int> CommandLineSkin(const std::vector<std::string>& arguments);
 
 // The first word of a skin's description: "Ocean skin" gives "Ocean".
 std::string SkinMenuCaption(std::string_view description);

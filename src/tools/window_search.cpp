@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "core/process_identification.h"
 #include "core/window_data.h"
 #include "core/window_hierarchy.h"
@@ -21,8 +23,12 @@ constexpr wchar_t kClassName[] = L"TfrmSearch";
 
 // Laid out in pixels at 96 dots per inch and scaled with the window's DPI.
 constexpr int kDesignDpi = 96;
-constexpr int kDesignWidth = 376;
-constexpr int kDesignHeight = 430;
+// The dialog's size and the list's column widths were designed at 120 dots
+// per inch: at 96 they are four fifths of these.
+constexpr int kFormDpi = 120;
+constexpr int kFormWidth = 376;
+constexpr int kFormHeight = 430;
+constexpr int kColumnWidths[] = {123, 258, 62};  // class, text, handle
 constexpr int kRowHeight = 26;
 constexpr int kRowGap = 2;
 constexpr int kLabelWidth = 96;
@@ -68,7 +74,7 @@ std::unique_ptr<WindowSearchDialog> WindowSearchDialog::Create(HWND owner, Choos
   dialog->ApplyLanguage();
   dialog->ApplySkin();
 
-  RECT frame{0, 0, dialog->Scale(kDesignWidth), dialog->Scale(kDesignHeight)};
+  RECT frame{0, 0, dialog->ScaleForm(kFormWidth), dialog->ScaleForm(kFormHeight)};
   ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_STYLE)),
                        FALSE, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_EXSTYLE)));
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -86,6 +92,10 @@ WindowSearchDialog::~WindowSearchDialog() = default;
 
 int WindowSearchDialog::Scale(int designPixels) const {
   return ::MulDiv(designPixels, static_cast<int>(win::WindowDpi(hwnd())), kDesignDpi);
+}
+
+int WindowSearchDialog::ScaleForm(int formPixels) const {
+  return ::MulDiv(formPixels, static_cast<int>(win::WindowDpi(hwnd())), kFormDpi);
 }
 
 void WindowSearchDialog::CreateControls() {
@@ -117,12 +127,14 @@ void WindowSearchDialog::CreateControls() {
                  LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP,
                  0, kListId);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  // Class, text, and a handle column wide enough for "$" and eight digits.
-  const int widths[] = {110, 170, 80};
+  // Class, text and handle; the handle column never narrower than "$" and
+  // eight digits in the list's font.
+  const int handleText = ListView_GetStringWidth(list_, L"$DDDDDDDD") + Scale(14);
   for (int i = 0; i < 3; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH | LVCF_TEXT;
-    column.cx = Scale(widths[i]);
+    column.cx = ScaleForm(kColumnWidths[i]);
+    if (i == 2) column.cx = std::max(column.cx, handleText);
     column.pszText = const_cast<wchar_t*>(L"");
     ListView_InsertColumn(list_, i, &column);
   }

@@ -80,6 +80,8 @@ class WindowSearchDialog : public win::Window, public win::LanguageAware, public
   HWND FieldControl(Field field) const { return fields_[static_cast<int>(field)]; }
   RECT RowRect(int row) const;
   int Scale(int designPixels) const;
+  // The dialog's size and column widths, given at 120 dots per inch.
+  int ScaleForm(int formPixels) const;
 
   ChooseWindow onChosen_;
   HWND fields_[kFieldCount] = {};

@@ -74,9 +74,10 @@ TEST(SkinFromCommandLine, ValidPairsOnly) {
   for (const Case& c : cases) EXPECT_EQ(SkinFromCommandLine(c.arguments, 6), c.expected);
 }
 
-TEST(Skins, SixNamedSchemesStandardFirstLightAndDark) {
+TEST(Skins, StandardThenSixNamedSchemesLightAndDark) {
   auto skins = BuiltInSkins();
-  ASSERT_EQ(skins.size(), 6u);
+  ASSERT_EQ(skins.size(), 7u);
+  EXPECT_EQ(ListedSkinCount(), 6);
   EXPECT_EQ(SkinMenuCaption(skins[0].description), "Standard");
   bool light = false, dark = false;
   std::set<std::string> names;
@@ -102,13 +103,31 @@ TEST(Skins, SixNamedSchemesStandardFirstLightAndDark) {
   EXPECT_EQ(SkinMenuCaption("Ocean skin"), "Ocean");
 }
 
+// `\SKIN k` picks the k-th skin after "Standard": 1 the first of the list,
+// 6 the last, never the standard look.
+TEST(Skins, TheCommandLineCountsTheSkinsAfterStandard) {
+  struct Case {
+    Args arguments;
+    std::optional<int> expected;
+  };
+  const Case cases[] = {
+      {{"\\SKIN", "1"}, 1},           {{"\\skin", "2"}, 2},
+      {{"\\SKIN", "6"}, 6},           {{"\\SKIN", "7"}, std::nullopt},
+      {{"\\SKIN", "0"}, std::nullopt}, {{"\\SKIN", "x"}, std::nullopt},
+      {{"\\SKIN", "2", "\\SKIN", "6"}, 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandLineSkin(c.arguments), c.expected);
+  EXPECT_EQ(SkinMenuCaption(BuiltInSkins()[*CommandLineSkin({"\\SKIN", "1"})].description),
+            "Ocean");
+}
+
 TEST(Skins, NamesAndTheStartRule) {
   EXPECT_EQ(FindSkinByName("ocean"), 1);
   EXPECT_EQ(FindSkinByName("  MIDNIGHT "), 5);
   EXPECT_EQ(FindSkinByName("Standard"), 0);
   EXPECT_EQ(FindSkinByName("Nope"), std::nullopt);
   EXPECT_EQ(FindSkinByName(""), std::nullopt);
-  for (int i = 1; i < 6; ++i) EXPECT_EQ(FindSkinByName(SkinSettingName(i)), i);
+  for (int i = 1; i <= ListedSkinCount(); ++i) EXPECT_EQ(FindSkinByName(SkinSettingName(i)), i);
   EXPECT_EQ(SkinSettingName(0), "");
 
   struct Case {

@@ -16,6 +16,8 @@
 #include "app/window_views.h"
 #include "core/window_system.h"
 #include "support/fixture_process.h"
+#include "tools/screenshot.h"
+#include "viewer/content_viewer.h"
 #include "win/language_switch.h"
 #include "win/unicode.h"
 
@@ -190,7 +192,52 @@ TEST_F(MainWindowExport, TreeSearchMovesFromTheFocusedNodeInTheChosenDirection) 
   window_.SetFindOptions(true, true);
   window_.Find(L"BUTTON");
   EXPECT_EQ(messages_.size(), 2u) << "matching case, the class name Button does not match BUTTON";
-  EXPECT_EQ(views.TreeControl().FocusedNode(), kNoNode) << "a miss clears the selection";
+  EXPECT_EQ(views.TreeControl().FocusedNode(), views.Tree().First()) << "a miss keeps the node";
+}
+
+// After "not found" the search goes on from the node it stood on, and that
+// node's commands stay usable.
+TEST_F(MainWindowExport, ATreeMissKeepsTheFocusedNodeForTheNextSearch) {
+  ShowOwnTree();
+  WindowViews& views = *window_.Views();
+  int editNode = kNoNode;
+  for (int node = views.Tree().First(); node != kNoNode; node = views.Tree().Next(node))
+    if (views.Tree().Node(node).Data.Handle == HandleValue(edit_)) editNode = node;
+  ASSERT_NE(editNode, kNoNode);
+  views.TreeControl().SetFocusedNode(editNode, true);
+  window_.SetFindOptions(false, false);  // upwards
+  window_.Find(L"no node is called this");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(views.TreeControl().FocusedNode(), editNode);
+  EXPECT_TRUE(window_.CommandEnabled(ids::FlashControlCommand));
+  // Upwards from the edit the top window is found; from the first node there
+  // would be nothing above.
+  window_.Find(L"top");
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(views.Tree().Node(views.TreeControl().FocusedNode()).Data.Handle, HandleValue(top_));
+}
+
+// Columns dragged into another order are saved and copied in that order.
+TEST_F(MainWindowExport, TheTreeInColumnsIsWrittenInTheOrderShown) {
+  ShowOwnTree();
+  ASSERT_TRUE(window_.RunCommand(ids::TreeInColumnsCommand));
+  const HWND header = window_.Views()->TreeControl().Header();
+  ASSERT_NE(header, nullptr);
+  int order[] = {2, 0, 1};  // handle, class name, text
+  ASSERT_TRUE(Header_SetOrderArray(header, 3, order));
+  const std::string handle = std::to_string(HandleValue(edit_));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CopyCommand, 0);
+  window_.SaveViewToFile((dir_ / "columns.txt").wstring());
+  for (const std::string& text :
+       {win::Narrow(test::ClipboardText()), FileBytes(dir_ / "columns.txt")}) {
+    const auto lines = test::CrLfLines(text);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0].rfind("Handle", 0), 0u) << lines[0];
+    EXPECT_LT(lines[0].find("Klassenname"), lines[0].find("Text / Titel")) << lines[0];
+    EXPECT_EQ(lines[2].rfind(handle, 0), 0u) << "the edit's row starts with its handle: " << lines[2];
+    EXPECT_LT(lines[2].find("Edit"), lines[2].find("one")) << lines[2];
+  }
+  window_.RunCommand(ids::TreeInColumnsCommand);
 }
 
 TEST_F(MainWindowExport, ATreeHitIsSelectedWithTheFocusAndSitsInTheMiddleOfTheView) {
@@ -242,6 +289,29 @@ TEST_F(MainWindowExport, TerminateProcessEndsEveryCopyOfTheSelectedFileAndSaysSo
   // Nothing left to end: silent.
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::TerminateProcessCommand, 0);
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+BOOL CALLBACK PressOkOfMessageBox(HWND window, LPARAM) {
+  wchar_t cls[16] = {};
+  ::GetClassNameW(window, cls, 16);
+  if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(window))
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+void CALLBACK AnswerThreadsMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), &PressOkOfMessageBox, 0);
+}
+
+TEST_F(MainWindowExport, AScreenshotOfAWindowThatIsGoneLeavesTheViewerAlone) {
+  ASSERT_EQ(viewer::ExistingViewer(), nullptr) << "no test of this program makes the viewer";
+  HWND gone = ::CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), nullptr);
+  window_.State().SetCurrentHandle(gone);
+  ::DestroyWindow(gone);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, &AnswerThreadsMessageBox);
+  window_.tbtnScreenShotClick(tools::ScreenshotDestination::Viewer);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(viewer::ExistingViewer(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "core/window_system.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/unicode.h"
 
 namespace quilbo {
 namespace {
@@ -124,6 +128,32 @@ TEST_F(MainWindowListFill, WhatReadsTheListWaitsForTheRunningFill) {
   EXPECT_FALSE(window_.HourglassShown());
   EXPECT_EQ(shown, SynchronousLines());
   EXPECT_EQ(ShownRowCount(), shown.size());
+}
+
+// Save and copy during the fill write the whole list, not the rows shown so far.
+TEST_F(MainWindowListFill, SaveAndCopyDuringTheFillWriteTheWholeList) {
+  std::wstring expected;
+  for (const WindowListRow& row : ListTopLevelWindows(false))
+    expected += row.title + L"\t" + row.className + L"\t" + std::to_wstring(row.handle) + L"\r\n";
+  const std::wstring path =
+      (std::filesystem::temp_directory_path() / "quilbo_list_during_fill.txt").wstring();
+  for (const char* how : {"copy", "save"}) {
+    SCOPED_TRACE(how);
+    ASSERT_TRUE(window_.RunCommand(ids::WindowListCommand));
+    ASSERT_TRUE(Views().ListBuilding()) << "the gate holds the fill";
+    std::wstring written;
+    if (std::string(how) == "copy") {
+      ASSERT_TRUE(window_.RunCommand(ids::CopyCommand));
+      written = test::ClipboardText();
+    } else {
+      window_.SaveViewToFile(path);
+      std::ifstream in(std::filesystem::path(path), std::ios::binary);
+      written = win::Widen(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_FALSE(Views().ListBuilding());
+    EXPECT_EQ(written, expected);
+  }
+  std::filesystem::remove(path);
 }
 
 // Whatever starts while the list is read stops that fill: its rows stop

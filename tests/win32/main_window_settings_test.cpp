@@ -12,6 +12,7 @@
 #include "inspector/object_inspector.h"
 #include "portable/skins.h"
 #include "settings/settings_file.h"
+#include "tools/icon_bar.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
 
@@ -73,7 +74,7 @@ TEST_F(MainWindowSettings, OptionsGivenAtStartAreTheOptionsKept) {
   EXPECT_EQ(window_.CurrentSettings(), loaded);
 
   ASSERT_TRUE(window_.RunCommand(ids::LastSkinCommand));
-  EXPECT_EQ(window_.CurrentSettings().skin, "Midnight");
+  EXPECT_EQ(window_.CurrentSettings().skin, "Ember");
 }
 
 TEST_F(MainWindowSettings, LocationEntriesWriteAndTheCheckedOneStopsSaving) {
@@ -155,6 +156,85 @@ TEST_F(MainWindowSettings, AnInspectorMadeAfterTheOpacityWasChosenTakesIt) {
   ASSERT_NE(inspector.hwnd(), nullptr);
   EXPECT_EQ(AlphaOf(inspector.hwnd()), 127);
   ASSERT_TRUE(window_.RunCommand(ids::OpaqueCommand));
+  window_.SetInspector(nullptr);
+}
+
+bool CheckedInMenu(HWND window, unsigned id) {
+  return (::GetMenuState(::GetMenu(window), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+// A click on the checked transparency entry applies its value again and
+// takes its check mark away; no entry is checked then.
+TEST_F(MainWindowSettings, TheCheckedTransparencyEntryClickedAgainLosesItsMark) {
+  const unsigned entries[] = {ids::OpaqueCommand, ids::Opacity90Command, ids::Opacity80Command,
+                              ids::Opacity50Command, ids::Opacity40Command};
+  auto checkedEntries = [&] {
+    std::vector<unsigned> checked;
+    for (unsigned id : entries)
+      if (CheckedInMenu(window_.hwnd(), id)) checked.push_back(id);
+    return checked;
+  };
+  EXPECT_EQ(checkedEntries(), std::vector<unsigned>{ids::OpaqueCommand});
+  ASSERT_TRUE(window_.RunCommand(ids::Opacity50Command));
+  EXPECT_EQ(checkedEntries(), std::vector<unsigned>{ids::Opacity50Command});
+  ::SetLayeredWindowAttributes(window_.hwnd(), 0, 200, LWA_ALPHA);
+  ASSERT_TRUE(window_.RunCommand(ids::Opacity50Command));
+  EXPECT_TRUE(checkedEntries().empty());
+  EXPECT_EQ(AlphaOf(window_.hwnd()), 127) << "the value is applied again";
+  ASSERT_TRUE(window_.RunCommand(ids::Opacity50Command));
+  EXPECT_EQ(checkedEntries(), std::vector<unsigned>{ids::Opacity50Command});
+  ASSERT_TRUE(window_.RunCommand(ids::OpaqueCommand));
+}
+
+// A stored IconBar=1 is the check mark at start: the bar shows with the next
+// chosen window, not empty at once.
+TEST_F(MainWindowSettings, TheStoredIconBarShowsWithTheNextChosenWindow) {
+  Settings loaded;
+  loaded.iconBar = true;
+  window_.ApplySettings(loaded);
+  EXPECT_TRUE(CheckedInMenu(window_.hwnd(), ids::IconBarCommand));
+  EXPECT_TRUE(!window_.IconBarWindow() || !::IsWindowVisible(window_.IconBarWindow()->hwnd()));
+  ::ShowWindow(window_.hwnd(), SW_SHOWNA);
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"chosen", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.SelectWindow(target);
+  ASSERT_NE(window_.IconBarWindow(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(window_.IconBarWindow()->hwnd()));
+  ::DestroyWindow(target);
+}
+
+// ObjectInfos=1 brings the inspector back once the window stands where its
+// placement puts it, docked at its right edge; "Objekt Inspector" is checked
+// exactly while the inspector shows.
+TEST_F(MainWindowSettings, TheInspectorKeptOpenComesBackDockedAndItsEntryShowsIt) {
+  TfrmOI inspector;
+  window_.SetInspectorMaker([&]() -> TfrmOI* {
+    TfrmOI::Host host;
+    host.mainWindow = window_.hwnd();
+    return inspector.Create(host) ? &inspector : nullptr;
+  });
+  Settings loaded;
+  loaded.objectInfos = true;
+  window_.ApplySettings(loaded);
+  // The stored placement moves the window after the settings, as at start.
+  ::SetWindowPos(window_.hwnd(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(window_.hwnd(), SW_SHOWNA);
+  ::SendMessageW(window_.hwnd(), WM_AFTERCREATE, 0, 0);
+  ASSERT_NE(inspector.hwnd(), nullptr);
+  ASSERT_TRUE(::IsWindowVisible(inspector.hwnd()));
+  RECT main{}, docked{};
+  ::GetWindowRect(window_.hwnd(), &main);
+  ::GetWindowRect(inspector.hwnd(), &docked);
+  EXPECT_EQ(docked.left, main.right);
+  EXPECT_EQ(docked.top, main.top);
+  window_.UpdateCommandStates();
+  EXPECT_TRUE(CheckedInMenu(window_.hwnd(), ids::ObjectInspectorCommand));
+  EXPECT_TRUE(window_.CurrentSettings().objectInfos);
+
+  ASSERT_TRUE(window_.RunCommand(ids::ObjectInspectorCommand));
+  EXPECT_FALSE(::IsWindowVisible(inspector.hwnd()));
+  EXPECT_FALSE(CheckedInMenu(window_.hwnd(), ids::ObjectInspectorCommand));
+  EXPECT_FALSE(window_.CurrentSettings().objectInfos);
   window_.SetInspector(nullptr);
 }
 

@@ -14,6 +14,8 @@
 #include "core/system_facts.h"
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
+#include "portable/texts/texts.h"
+#include "win/dpi.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
@@ -69,6 +71,7 @@ const Expected kMenu[] = {
     {2, "Forest", "Forest", nullptr, false, true},
     {2, "Graphite", "Graphite", nullptr, false, true},
     {2, "Midnight", "Midnight", nullptr, false, true},
+    {2, "Ember", "Ember", nullptr, false, true},
     {1, "Transparenz", "Transparency", nullptr, false, false},
     {2, "Aus", "Off", nullptr, true, true},
     {2, "90%", "90%", nullptr, false, true},
@@ -353,13 +356,118 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
     return false;
   };
   ASSERT_TRUE(listed());
-  window_.State().SetCurrentHandle(target);
+  window_.Views()->SelectRow(list, window_.Views()->WindowListRowOf(target));
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CloseListedWindowCommand, 0);
   EXPECT_FALSE(::IsWindow(target));
   EXPECT_TRUE(listed()) << "a window that closed itself costs no refresh";
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::RefreshCommand, 0);
   window_.Views()->FinishWindowList();
   EXPECT_FALSE(listed());
+}
+
+// A listed top-level window of this thread (WS_SYSMENU, no owner, visible).
+HWND ListedWindow(const wchar_t* title) {
+  return ::CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", title,
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 120, 60, nullptr,
+                           nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// The window list's own entries act on the row the user pointed at: a window
+// chosen before (with the finder, say) is never closed or shown by them, and
+// without a selected row (a right-click below the last row) they are grey.
+TEST_F(MainWindow, TheWindowListsEntriesActOnlyOnTheSelectedRow) {
+  const HWND chosenBefore = ListedWindow(L"chosen before");
+  const HWND pointedAt = ListedWindow(L"pointed at");
+  window_.SelectWindow(chosenBefore);
+  window_.RunCommand(ids::WindowListCommand);
+  WindowViews& views = *window_.Views();
+  views.FinishWindowList();
+  window_.State().SetCurrentHandle(chosenBefore);
+  views.ClearSelection(views.WindowList());
+  for (unsigned id : {ids::CloseListedWindowCommand, ids::ShowWindowCommand}) {
+    EXPECT_FALSE(window_.CommandEnabled(id)) << id;
+    ::SendMessageW(window_.hwnd(), WM_COMMAND, id, 0);
+  }
+  EXPECT_TRUE(::IsWindow(chosenBefore)) << "closed without being pointed at";
+
+  const int row = views.WindowListRowOf(pointedAt);
+  ASSERT_GE(row, 0);
+  views.SelectRow(views.WindowList(), row);
+  EXPECT_TRUE(window_.CommandEnabled(ids::ShowWindowCommand));
+  ASSERT_TRUE(window_.CommandEnabled(ids::CloseListedWindowCommand));
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CloseListedWindowCommand, 0);
+  EXPECT_FALSE(::IsWindow(pointedAt)) << "the selected row's window closes";
+  EXPECT_TRUE(::IsWindow(chosenBefore));
+  ::DestroyWindow(chosenBefore);
+}
+
+// After "Fenster Controls anzeigen" the Actions menu's "Fenster schließen"
+// closes the control chosen in the tree; a control ignoring WM_CLOSE would
+// cost its whole program, so the user is asked first.
+TEST_F(MainWindow, ClosingAControlFromTheActionsMenuAsksFirst) {
+  const HWND top = ListedWindow(L"with a control");
+  const HWND control = ::CreateWindowExW(0, L"STATIC", L"control", WS_CHILD | WS_VISIBLE, 0, 0, 50,
+                                         20, top, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.RunCommand(ids::WindowListCommand);
+  WindowViews& views = *window_.Views();
+  views.SelectRow(views.WindowList(), views.WindowListRowOf(top));
+  window_.State().SetCurrentHandle(top);
+  ASSERT_TRUE(window_.RunCommand(ids::ShowChildWindowsCommand));
+  window_.State().SetCurrentHandle(control);  // a click on the control's node
+  std::vector<std::wstring> asked;
+  bool answer = false;
+  window_.SetQuestionSink([&](const std::wstring& question) {
+    asked.push_back(question);
+    return answer;
+  });
+  ASSERT_TRUE(window_.RunCommand(ids::CloseWindowCommand));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(win::Narrow(asked[0]), texts::kMainWindow.Text("CloseControlQuestion"));
+  EXPECT_TRUE(::IsWindow(control)) << "\"no\" leaves it alone";
+  answer = true;
+  ASSERT_TRUE(window_.RunCommand(ids::CloseWindowCommand));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(::IsWindow(control));
+
+  // A top-level window's row closes without a question.
+  window_.State().SetCurrentHandle(top);
+  ASSERT_TRUE(window_.RunCommand(ids::CloseWindowCommand));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(::IsWindow(top));
+}
+
+// "Kleine Toolbar-Icons": the pick buttons lose their captions and narrow
+// from 108 to 45 pixels (at 96 dpi), and the bar takes the lower height.
+TEST_F(MainWindow, SmallToolbarIconsMakeTheModeButtonsNarrowWithoutCaptions) {
+  ::ShowWindow(window_.hwnd(), SW_SHOWNA);
+  const HWND pick = window_.PickToolbar();
+  const int dpi = static_cast<int>(win::WindowDpi(window_.hwnd()));
+  auto buttonWidth = [&] {
+    RECT r{};
+    ::SendMessageW(pick, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r.right - r.left;
+  };
+  auto screenRect = [](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r;
+  };
+  auto barHeight = [&] { return screenRect(pick).bottom - screenRect(pick).top; };
+  EXPECT_EQ(buttonWidth(), ::MulDiv(108, dpi, 96));
+  EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 1);
+  const int largeHeight = barHeight();
+  const int largeTop = screenRect(window_.Page(2)).top;
+
+  ASSERT_TRUE(window_.RunCommand(ids::SmallToolbarIconsCommand));
+  EXPECT_EQ(buttonWidth(), ::MulDiv(45, dpi, 96));
+  EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 0) << "no captions";
+  EXPECT_EQ(barHeight(), ::MulDiv(23, dpi, 96));
+  EXPECT_LT(screenRect(window_.Page(2)).top, largeTop) << "the page takes the room";
+
+  ASSERT_TRUE(window_.RunCommand(ids::SmallToolbarIconsCommand));
+  EXPECT_EQ(buttonWidth(), ::MulDiv(108, dpi, 96));
+  EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 1);
+  EXPECT_EQ(barHeight(), largeHeight);
 }
 
 TEST_F(MainWindow, TheToolsMenuFollowsTheCodeGeneratorButton) {

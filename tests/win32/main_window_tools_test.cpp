@@ -341,5 +341,89 @@ TEST_F(MainWindowTools, AltIShowsTheIconBarOfTheChosenWindowBesideTheTree) {
   EXPECT_EQ(ScreenRect(window_.Page(0)).right, client.right);
 }
 
+// Choosing no window (a skin change, a pick mode's start) empties the bar:
+// nothing is left to copy or save from the window chosen before.
+TEST_F(MainWindowTools, TheIconBarForgetsAWindowNoLongerChosenAndTheServicesPutItAway) {
+  win::UniqueIcon red = Solid(32, RGB(255, 0, 0));
+  test::IconWindow shown(L"MainIconBarForgotten", nullptr, nullptr, red.get(), nullptr);
+  window_.RunCommand(ids::WindowTreeCommand);
+  window_.SelectWindow(shown.hwnd());
+  ASSERT_TRUE(window_.RunCommand(ids::IconBarCommand));
+  tools::IconBar* iconBar = window_.IconBarWindow();
+  ASSERT_NE(iconBar, nullptr);
+  ASSERT_TRUE(iconBar->SlotVisible(0));
+  window_.SelectWindow(nullptr);
+  EXPECT_FALSE(iconBar->SlotVisible(0));
+  EXPECT_FALSE(iconBar->SlotVisible(1));
+
+  // The service list hides the bar; the option stays, and the next chosen
+  // window shows it again.
+  window_.SelectWindow(shown.hwnd());
+  ASSERT_TRUE(::IsWindowVisible(iconBar->hwnd()));
+  ASSERT_TRUE(window_.RunCommand(ids::ServiceListCommand));
+  EXPECT_FALSE(::IsWindowVisible(iconBar->hwnd()));
+  EXPECT_FALSE(::IsWindowVisible(window_.IconBarSplitter()));
+  EXPECT_TRUE(CheckedInMenu(ids::IconBarCommand));
+  window_.SelectWindow(shown.hwnd());
+  EXPECT_TRUE(::IsWindowVisible(iconBar->hwnd()));
+  ASSERT_TRUE(window_.RunCommand(ids::IconBarCommand));
+}
+
+// Alt+T toggles the current window's topmost state also while the button is
+// grey (a new view greys it and keeps the current window).
+TEST_F(MainWindowTools, AltTTogglesTopmostWhateverTheButtonsState) {
+  HWND target = ::CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"topmost target",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  window_.SelectWindow(target);
+  window_.ResetViewState();
+  ASSERT_EQ(window_.State().CurrentHandle(), target);
+  ASSERT_FALSE(::SendMessageW(window_.StandardToolbar(), TB_ISBUTTONENABLED, ids::TopMostCommand, 0));
+  auto topmost = [&] { return (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  ASSERT_FALSE(topmost());
+  for (bool expected : {true, false}) {
+    ForceForegroundWindow(window_.hwnd());
+    PumpWithKeys(200);
+    PressKeys({{VK_MENU, true}, {'T', true}, {'T', false}, {VK_MENU, false}});
+    PumpWithKeys(300);
+    EXPECT_EQ(topmost(), expected);
+  }
+  ::DestroyWindow(target);
+}
+
+// While the search dialog shows, the hidden main window chooses nothing: in
+// the foreground mode a window brought to the front meanwhile is not taken.
+struct SearchVisit {
+  HWND front = nullptr;
+  TfrmQuilbo* main = nullptr;
+  HWND chosenMeanwhile = nullptr;
+} g_search;
+
+void CALLBACK CloseSearchAfterLooking(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_search.chosenMeanwhile = g_search.main->State().CurrentHandle();
+  // The close box: nothing chosen.
+  if (HWND dialog = ::FindWindowW(L"TfrmSearch", nullptr)) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+void CALLBACK BringFixtureToFront(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ForceForegroundWindow(g_search.front);
+  ::SetTimer(nullptr, 0, 500, &CloseSearchAfterLooking);
+}
+
+TEST_F(MainWindowTools, TheSearchDialogStopsThePickTimerWhileItShows) {
+  ASSERT_TRUE(window_.RunCommand(ids::ForegroundModeCommand));
+  test::PumpMessagesFor(200);
+  const HWND before = window_.State().CurrentHandle();
+  g_search = {W("main"), &window_, nullptr};
+  ASSERT_NE(before, g_search.front);
+  ::SetTimer(nullptr, 0, 300, &BringFixtureToFront);
+  window_.ShowWindowSearchDialog();
+  EXPECT_EQ(g_search.chosenMeanwhile, before) << "the timer chose while the dialog showed";
+  EXPECT_EQ(window_.State().CurrentHandle(), before) << "the close box leaves the choice";
+  window_.RunCommand(ids::WindowTreeCommand);
+}
+
 }  // namespace
 }  // namespace quilbo

@@ -66,7 +66,7 @@ class SkinnedWindows : public ::testing::Test {
 
 TEST(SkinMenu, EntriesFollowTheBuiltInSkinsInOrder) {
   const auto skins = BuiltInSkins();
-  ASSERT_EQ(skins.size(), 6u);
+  ASSERT_EQ(skins.size(), 7u);
   const Command* standard = CommandRow(ids::NoSkinCommand);
   ASSERT_NE(standard, nullptr);
   EXPECT_STREQ(standard->textKey, "NoSkinCommand");

@@ -14,6 +14,7 @@
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
 #include "tools/window_search.h"
+#include "win/dpi.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
 #include "win/unicode.h"
@@ -175,6 +176,23 @@ TEST_F(WindowSearch, DrawnInEverySkinAndLanguage) {
     ::GetWindowTextW(::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kClearId), text, 64);
     EXPECT_EQ(win::Narrow(text), texts::kWindowSearch.Text("ClearButton", language));
   }
+}
+
+// The dialog's 376 x 430 and its columns 123, 258 and 62 were laid out at
+// 120 dots per inch: at the desk's 96 they are four fifths, the handle column
+// kept wide enough for its "$" and eight digits.
+TEST_F(WindowSearch, SizeAndColumnsScaleFromTheirDesignDpi) {
+  const int dpi = static_cast<int>(win::WindowDpi(dialog_->hwnd()));
+  RECT client{};
+  ::GetClientRect(dialog_->hwnd(), &client);
+  EXPECT_EQ(client.right, ::MulDiv(376, dpi, 120));
+  EXPECT_EQ(client.bottom, ::MulDiv(430, dpi, 120));
+  const HWND list = ::GetDlgItem(dialog_->hwnd(), WindowSearchDialog::kListId);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), ::MulDiv(123, dpi, 120));
+  EXPECT_EQ(ListView_GetColumnWidth(list, 1), ::MulDiv(258, dpi, 120));
+  const int handle = ListView_GetColumnWidth(list, 2);
+  EXPECT_GE(handle, ::MulDiv(62, dpi, 120));
+  EXPECT_GT(handle, ListView_GetStringWidth(list, L"$DDDDDDDD"));
 }
 
 TEST_F(WindowSearch, CommandLineFindUsesTheSameRulesAndRows) {

@@ -141,6 +141,8 @@ constexpr TranslationEntry kEntries[] = {
     // "Prozess beenden": IDS_87 + the path + IDS_88
     {"IDS_87",                    "Der Prozess \"",                                   "The Process \""},
     {"IDS_88",                    "\" wurde erfogreich beendet.",                     "\" has been terminated"},
+    // "Fenster schließen" on a child control
+    {"CloseControlQuestion",      "Das gewählte Fenster ist ein Control. Schließt es nicht innerhalb einer Sekunde, wird sein ganzes Programm beendet. Trotzdem schließen?", "The chosen window is a control. If it does not close within a second, its whole program is ended. Close it anyway?"},
     // Matches of that name that stay running, after the message: the text + "name (id)", ...
     {"ProcessesLeftAlone",        "Nicht beendet, weil Windows oder Quilbo sie braucht: ", "Left running, as Windows or Quilbo needs them: "},
     // Top-level window list columns
