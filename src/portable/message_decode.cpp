@@ -356,6 +356,28 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
   return f.Take();
 }
 
+std::string RecordLine(const MessageRecord& r, std::string_view name, const DecodedFields& fields) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%llu %llu %u %llu ",
+                static_cast<unsigned long long>(r.sequence),
+                static_cast<unsigned long long>(r.timeMicroseconds),
+                static_cast<unsigned>(r.thread), static_cast<unsigned long long>(r.window));
+  std::string line = head;
+  line.append(2u * r.depth, ' ');
+  line += KindName(r.kind);
+  line += ' ';
+  line += name;
+  char parameters[80];
+  std::snprintf(parameters, sizeof parameters, " wParam=0x%llX lParam=0x%llX",
+                static_cast<unsigned long long>(r.wParam),
+                static_cast<unsigned long long>(r.lParam));
+  line += parameters;
+  if (r.kind == RecordKind::Returned) line += " result=" + std::to_string(r.result);
+  std::string decoded = FieldsText(fields);
+  if (!decoded.empty()) line += ' ' + decoded;
+  return line;
+}
+
 std::string FieldsText(const DecodedFields& fields) {
   std::string out;
   for (const DecodedField& field : fields) {

@@ -32,7 +32,14 @@ DecodedFields Decode(const MessageRecord& record, const ClassOfWindow& classOf);
 // \\, \r, \n, \t escaped and a cut text ending in "…".
 std::string FieldsText(const DecodedFields& fields);
 
-std::string_view KindName(RecordKind kind);  // "sent", "posted", "returned"
+std::string_view KindName(RecordKind kind);
+
+// One record as a line of the log's text form, without line end:
+// "12 4512 1234 65604 sent WM_SETTEXT wParam=0x0 lParam=0x3FE10 text=Hi";
+// a send inside another is indented two spaces per level before its kind,
+// a returned one adds "result=N".
+std::string RecordLine(const MessageRecord& record, std::string_view name,
+                       const DecodedFields& fields);  // "sent", "posted", "returned"
 
 // A payload text as UTF-8 (unpaired surrogates become U+FFFD).
 std::string PayloadTextUtf8(const uint16_t* units, size_t count);

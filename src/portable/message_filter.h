@@ -134,6 +134,13 @@ struct MessageFilter {
   uint32_t skip[kFilterListLength];
 };
 
+// What a logging session keeps in its ring's session area for the hook.
+struct LogSessionArea {
+  MessageFilter filter;
+  int64_t startTicks;      // the performance counter when the session began
+  int64_t ticksPerSecond;  // its frequency
+};
+
 constexpr bool ListHolds(const uint32_t* list, uint32_t count, uint32_t message) {
   for (uint32_t i = 0; i < count && i < kFilterListLength; ++i)
     if (list[i] == message) return true;

@@ -212,6 +212,21 @@ TEST(MessageDecode, StyleChangesByTheStyleTables) {
   });
 }
 
+TEST(MessageDecode, RecordLines) {
+  MessageRecord sent = Record(0x000C, 0, 0x3FE10);
+  sent.sequence = 12;
+  sent.timeMicroseconds = 4512;
+  sent.thread = 1234;
+  sent.window = 65604;
+  SetText(sent, u"Hi");
+  EXPECT_EQ(RecordLine(sent, "WM_SETTEXT", Decode(sent, &FakeClass)),
+            "12 4512 1234 65604 sent WM_SETTEXT wParam=0x0 lParam=0x3FE10 text=Hi");
+  MessageRecord nested = Record(0x8003, 44, 55, RecordKind::Returned, -66);
+  nested.depth = 2;
+  EXPECT_EQ(RecordLine(nested, "WM_APP+3", {}),
+            "0 0 0 256     returned WM_APP+3 wParam=0x2C lParam=0x37 result=-66");
+}
+
 TEST(MessageDecode, KindNames) {
   EXPECT_EQ(KindName(RecordKind::Sent), "sent");
   EXPECT_EQ(KindName(RecordKind::Posted), "posted");
