@@ -378,6 +378,27 @@ std::string RecordLine(const MessageRecord& r, std::string_view name, const Deco
   return line;
 }
 
+std::vector<std::string> RecordCells(const MessageRecord& r, std::string_view name,
+                                     const DecodedFields& fields) {
+  auto hex = [](uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return std::string(text);
+  };
+  std::vector<std::string> cells;
+  cells.reserve(kRecordColumns);
+  cells.push_back(std::to_string(r.sequence));
+  cells.push_back(std::to_string(r.timeMicroseconds));
+  cells.push_back(std::to_string(r.window));
+  cells.push_back(std::string(2u * r.depth, ' ') + std::string(name));
+  cells.push_back(std::string(KindName(r.kind)));
+  cells.push_back(hex(r.wParam));
+  cells.push_back(hex(r.lParam));
+  cells.push_back(FieldsText(fields));
+  cells.push_back(r.kind == RecordKind::Returned ? std::to_string(r.result) : std::string());
+  return cells;
+}
+
 std::string FieldsText(const DecodedFields& fields) {
   std::string out;
   for (const DecodedField& field : fields) {

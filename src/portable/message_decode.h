@@ -28,6 +28,13 @@ using ClassOfWindow = std::function<std::string(uint64_t window)>;
 // The fields of one record.
 DecodedFields Decode(const MessageRecord& record, const ClassOfWindow& classOf);
 
+// The log window's columns of a record: number, time (µs), window, message
+// (indented two spaces per send level), kind, wParam, lParam (hex), decoded,
+// result (returned records only).
+inline constexpr size_t kRecordColumns = 9;
+std::vector<std::string> RecordCells(const MessageRecord& record, std::string_view name,
+                                     const DecodedFields& fields);
+
 // "width=300 height=200 type=SIZE_RESTORED"; texts in double quotes with \",
 // \\, \r, \n, \t escaped and a cut text ending in "…".
 std::string FieldsText(const DecodedFields& fields);

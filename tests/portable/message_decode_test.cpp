@@ -227,6 +227,21 @@ TEST(MessageDecode, RecordLines) {
             "0 0 0 256     returned WM_APP+3 wParam=0x2C lParam=0x37 result=-66");
 }
 
+TEST(MessageDecode, RecordCellsForTheLogWindow) {
+  MessageRecord nested = Record(0x8003, 44, 55, RecordKind::Returned, 66);
+  nested.sequence = 8;
+  nested.timeMicroseconds = 120;
+  nested.depth = 1;
+  EXPECT_EQ(RecordCells(nested, "WM_APP+3", {}),
+            (std::vector<std::string>{"8", "120", "256", "  WM_APP+3", "returned", "0x2C", "0x37",
+                                      "", "66"}));
+  MessageRecord size = Record(0x0005, 0, (2u << 16) | 3u);
+  auto cells = RecordCells(size, "WM_SIZE", Decode(size, &FakeClass));
+  ASSERT_EQ(cells.size(), kRecordColumns);
+  EXPECT_EQ(cells[7], "width=3 height=2 type=SIZE_RESTORED");
+  EXPECT_EQ(cells[8], "");  // sent: no result yet
+}
+
 TEST(MessageDecode, KindNames) {
   EXPECT_EQ(KindName(RecordKind::Sent), "sent");
   EXPECT_EQ(KindName(RecordKind::Posted), "posted");
