@@ -66,7 +66,7 @@ class Fields {
   void Number(std::string key, int64_t value) {
     fields_.push_back({std::move(key), false, value, {}});
   }
-  void Text(std::string key, std::string value) {
+  void String(std::string key, std::string value) {
     fields_.push_back({std::move(key), true, 0, std::move(value)});
   }
   // A name when the table has one, else the number.
@@ -74,7 +74,7 @@ class Fields {
     if (name.empty())
       Number(std::move(key), value);
     else
-      Text(std::move(key), std::string(name));
+      String(std::move(key), std::string(name));
   }
   void Point(int64_t x, int64_t y) {
     Number("x", x);
@@ -115,7 +115,7 @@ std::string StyleNames(uint32_t style, bool extended, std::string_view className
 void DecodeKey(Fields& f, const MessageRecord& r, bool character) {
   if (character) {
     uint16_t unit = static_cast<uint16_t>(r.wParam);
-    f.Text("char", PayloadTextUtf8(&unit, 1));
+    f.String("char", PayloadTextUtf8(&unit, 1));
     f.Number("code", static_cast<int64_t>(r.wParam));
   } else {
     f.Named("key", VirtualKeyName(static_cast<uint32_t>(r.wParam)), static_cast<int64_t>(r.wParam));
@@ -182,13 +182,13 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
 
   if (m >= kMouseFirst && m <= kMouseHWheel) {
     if (m == kMouseWheel || m == kMouseHWheel) {
-      f.Text("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
+      f.String("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
       f.Number("delta", SignedHigh(r.wParam));
     } else if (m >= kXButtonDown && m <= kXButtonDblClk) {
-      f.Text("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
+      f.String("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
       f.Number("button", High(r.wParam));
     } else {
-      f.Text("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
+      f.String("keys", FlagNames(MouseKeyFlags(), Low(r.wParam)));
     }
     f.Point(SignedLow(r.lParam), SignedHigh(r.lParam));
     return f.Take();
@@ -230,7 +230,7 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
       f.Number("id", Low(r.wParam));
       const uint32_t code = High(r.wParam);
       if (r.lParam == 0) {
-        f.Text("source", code == 1 ? "accelerator" : "menu");
+        f.String("source", code == 1 ? "accelerator" : "menu");
       } else {
         ControlFamily from = FamilyOfClass(className(r.lParam));
         f.Named("code", CommandCodeName(code, from), code);
@@ -254,7 +254,7 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
         f.Point(p.windowPos.x, p.windowPos.y);
         f.Number("cx", p.windowPos.cx);
         f.Number("cy", p.windowPos.cy);
-        f.Text("flags", FlagNames(WindowPosFlags(), p.windowPos.flags));
+        f.String("flags", FlagNames(WindowPosFlags(), p.windowPos.flags));
         f.Number("after", static_cast<int64_t>(p.windowPos.insertAfter));
       }
       break;
@@ -275,11 +275,11 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
       f.Number("next", static_cast<int64_t>(r.wParam));
       break;
     case kSetText:
-      if (r.payloadKind == PayloadKind::Text) f.Text("text", CutText(p.text, r.flags));
+      if (r.payloadKind == PayloadKind::Text) f.String("text", CutText(p.text, r.flags));
       break;
     case kGetText:
       f.Number("max", static_cast<int64_t>(r.wParam));
-      if (returned && r.payloadKind == PayloadKind::Text) f.Text("text", CutText(p.text, r.flags));
+      if (returned && r.payloadKind == PayloadKind::Text) f.String("text", CutText(p.text, r.flags));
       break;
     case kCreate:
     case kNcCreate:
@@ -288,14 +288,14 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
         if (c.classAtom != 0)
           f.Number("class", c.classAtom);
         else
-          f.Text("class",
+          f.String("class",
                  PayloadTextUtf8(c.className, std::min<size_t>(c.classLength, kCreateClassChars)));
-        f.Text("name",
+        f.String("name",
                PayloadTextUtf8(c.windowName, std::min<size_t>(c.nameLength, kCreateNameChars)));
         f.Point(c.x, c.y);
         f.Number("cx", c.cx);
         f.Number("cy", c.cy);
-        f.Text("style", StyleNames(c.style, false, {}));
+        f.String("style", StyleNames(c.style, false, {}));
       }
       break;
     case kSysCommand: {
@@ -312,7 +312,7 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
     case kSetCursor:
       f.Number("window", static_cast<int64_t>(r.wParam));
       f.Named("hit", HitTestName(SignedLow(r.lParam)), SignedLow(r.lParam));
-      f.Text("mouse", MessageName(High(r.lParam)));
+      f.String("mouse", MessageName(High(r.lParam)));
       break;
     case kTimer:
       f.Number("id", static_cast<int64_t>(r.wParam));
@@ -322,7 +322,7 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
       if (r.payloadKind == PayloadKind::MinMaxInfo) {
         const PayloadMinMax& mm = p.minMax;
         auto size = [&](const char* key, const PayloadPoint& point) {
-          f.Text(key, std::to_string(point.x) + "x" + std::to_string(point.y));
+          f.String(key, std::to_string(point.x) + "x" + std::to_string(point.y));
         };
         size("maxSize", mm.maxSize);
         size("maxPosition", mm.maxPosition);
@@ -333,11 +333,11 @@ DecodedFields Decode(const MessageRecord& r, const ClassOfWindow& classOf) {
     case kStyleChanging:
     case kStyleChanged: {
       const bool extended = static_cast<int32_t>(r.wParam) != kStyleIndex;
-      f.Text("which", extended ? "GWL_EXSTYLE" : "GWL_STYLE");
+      f.String("which", extended ? "GWL_EXSTYLE" : "GWL_STYLE");
       if (r.payloadKind == PayloadKind::StyleStruct) {
         std::string cls = className(r.window);
-        f.Text("old", StyleNames(p.styles.oldStyle, extended, cls));
-        f.Text("new", StyleNames(p.styles.newStyle, extended, cls));
+        f.String("old", StyleNames(p.styles.oldStyle, extended, cls));
+        f.String("new", StyleNames(p.styles.newStyle, extended, cls));
       }
       break;
     }
