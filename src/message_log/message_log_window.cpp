@@ -242,6 +242,7 @@ void MessageLogWindow::Pause() {
 
 void MessageLogWindow::Clear() {
   rows_.clear();
+  cachedCells_.clear();
   droppedBefore_ = session_ ? 0 - session_->Dropped() : 0;  // counts from now on
   ListView_SetItemCountEx(list_, 0, 0);
   FillCounts();
@@ -262,6 +263,7 @@ size_t MessageLogWindow::Drain() {
     rows_.pop_front();
     ++removed;
   }
+  if (removed) cachedCells_.clear();  // the kept row may be gone
   ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()),
                           LVSICF_NOINVALIDATEALL | (removed ? 0 : LVSICF_NOSCROLL));
   if (removed) ::InvalidateRect(list_, nullptr, FALSE);
@@ -305,8 +307,13 @@ void MessageLogWindow::FillCell(NMLVDISPINFOW& info) {
       static_cast<size_t>(info.item.iItem) >= rows_.size() || info.item.iSubItem < 0 ||
       static_cast<size_t>(info.item.iSubItem) >= messages::kRecordColumns)
     return;
-  auto cells = RowCells(static_cast<size_t>(info.item.iItem), 1);
-  cellText_ = win::Widen(cells[0][static_cast<size_t>(info.item.iSubItem)]);
+  // The list asks for a row's cells one after the other: the row is decoded once.
+  const messages::MessageRecord& record = rows_[static_cast<size_t>(info.item.iItem)];
+  if (cachedRecord_ != &record || cachedCells_.empty()) {
+    cachedCells_ = messages::RecordCells(record, naming_.Name(record), naming_.Fields(record));
+    cachedRecord_ = &record;
+  }
+  cellText_ = win::Widen(cachedCells_[static_cast<size_t>(info.item.iSubItem)]);
   info.item.pszText = cellText_.data();
 }
 

@@ -84,6 +84,9 @@ class MessageLogWindow : public win::Window, public win::LanguageAware, public w
   size_t rowLimit_ = kDefaultRowLimit;
   uint64_t droppedBefore_ = 0;  // drops of earlier sessions of this window
   std::wstring cellText_;       // the text handed to the list for one cell
+  // The row whose cells are kept (rows stay in place while the deque grows at its end).
+  const messages::MessageRecord* cachedRecord_ = nullptr;
+  std::vector<std::string> cachedCells_;
   std::wstring status_;
   HWND startButton_ = nullptr, clearButton_ = nullptr, copyButton_ = nullptr, saveButton_ = nullptr,
        findButton_ = nullptr, findText_ = nullptr, quiet_ = nullptr, list_ = nullptr,
