@@ -169,6 +169,11 @@ int Messages(const Arguments& args, bool json) {
     Err(kUsage);
     return 1;
   }
+  if (options.only.size() > messages::kFilterListLength ||
+      options.skip.size() > messages::kFilterListLength) {
+    Err("quilbo-cli: --only and --skip take 32 messages each at most\n");
+    return 1;
+  }
   int exitCode = 0;
   options.window = TargetWindow(handle, kUsage, exitCode);
   if (!options.window) return exitCode;

@@ -340,6 +340,8 @@ TEST_F(CliMessages, TextOutputIsOneLineARecord) {
 }
 
 TEST_F(CliMessages, RefusedTargets) {
+  std::wstring tooMany;  // 33 names: one more than the hook's list holds
+  for (int i = 0; i <= 32; ++i) tooMany += (i ? L"," : L"") + (L"WM_APP+" + std::to_wstring(i));
   struct Case {
     std::wstring arguments;
     DWORD exitCode;
@@ -349,6 +351,7 @@ TEST_F(CliMessages, RefusedTargets) {
       {L"messages " + WH(fixture_.Main()) + L" --thread --process", 1},
       {L"messages " + WH(fixture_.Main()) + L" --count 0", 1},
       {L"messages", 1},
+      {L"messages " + WH(fixture_.Main()) + L" --skip " + tooMany, 1},
   };
   for (const Case& c : cases) {
     RunResult run = RunProgram(test::CliExe(), c.arguments);
