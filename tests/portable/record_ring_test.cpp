@@ -2,6 +2,8 @@
 // writer makes before it trusts a block.
 #include "portable/record_ring.h"
 
+#include "portable/hook_board.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -114,6 +116,16 @@ TEST(RecordRing, AnUnfinishedSlotIsGivenUpAsDropped) {
   EXPECT_EQ(items[0].value, 5u);
   EXPECT_EQ(block.header->dropped.load(), 1u);
   EXPECT_FALSE(SkipUnfinished(block.header));  // nothing left to give up
+}
+
+TEST(HookBoard, ObjectNamesCarryTheProcessAndTheSession) {
+  wchar_t name[hook::kObjectNameLength];
+  hook::BoardName(0x4D2, name);
+  EXPECT_EQ(std::wstring(name), L"Local\\QuilboHookBoard.000004D2");
+  hook::RingName(0xDEADBEEF12345678ull, name);
+  EXPECT_EQ(std::wstring(name), L"Local\\QuilboMessageRing.DEADBEEF12345678");
+  hook::RingName(1, name);
+  EXPECT_EQ(std::wstring(name), L"Local\\QuilboMessageRing.0000000000000001");
 }
 
 }  // namespace
