@@ -10,6 +10,7 @@
 #include "cli/find_command.h"
 #include "cli/facts_commands.h"
 #include "cli/image_commands.h"
+#include "cli/message_commands.h"
 #include "cli/output.h"
 #include "cli/read_command.h"
 #include "cli/script_commands.h"
@@ -38,6 +39,11 @@ constexpr char kUsage[] =
     "  inspect HANDLE   the object inspector's values for a window; --all: also its\n"
     "                   styles, class and process\n"
     "  kill NAME        ends every process with that executable file name\n"
+    "  messages HANDLE  logs the messages the window receives, decoded, for --seconds S\n"
+    "                   (10) or --count N records; --children, --thread, --process:\n"
+    "                   also its children, its thread's or its process's windows;\n"
+    "                   --only/--skip NAMES (comma-separated names or numbers);\n"
+    "                   --quiet-noise hides timers, mouse moves, hit tests, cursors\n"
     "  path HANDLE      the chain from the window's outermost ancestor down to it\n"
     "  pixel X Y        the screen pixel's colour: HTML and constant notation\n"
     "                   and its red, green and blue bytes\n"
@@ -54,6 +60,8 @@ constexpr char kUsage[] =
     "  screenshot HANDLE FILE  the window as the screen shows it (with frame\n"
     "                   when it has a caption, else its client area), written\n"
     "                   as .bmp, .png or .jpg after FILE's extension\n"
+    "  send HANDLE MESSAGE [WPARAM] [LPARAM]  sends a message (name or number) and\n"
+    "                   prints the result; --post posts it; --timeout MS (2000)\n"
     "  service start|stop NAME  starts or stops a service and waits (10 s at most)\n"
     "                   until it runs or has stopped; exit 2 with the reason when not\n"
     "  services         the services: display name, service name, state\n"
@@ -113,12 +121,14 @@ int wmain(int argc, wchar_t** argv) {
         {"icons", &Icons},
         {"inspect", &Inspect},
         {"kill", &Kill},
+        {"messages", &Messages},
         {"path", &Path},
         {"pixel", &Pixel},
         {"processes", &Processes},
         {"read", &Read},
         {"run", &RunScript},
         {"screenshot", &Screenshot},
+        {"send", &Send},
         {"service", &Service},
         {"services", &Services},
         {"settext", &SetText},

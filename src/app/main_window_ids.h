@@ -62,6 +62,11 @@ enum CommandId : unsigned {
   FindWindowCommand,
   ScreenshotToClipboardCommand,
   ScreenshotViewCommand,
+  MessageLogCommand,
+  MessageLogTreeCommand,
+  MessageLogListCommand,
+  SendMessageCommand,
+  SendMessageTreeCommand,
   // Actions
   CloseWindowCommand = 1120,
   TerminateProcessCommand,

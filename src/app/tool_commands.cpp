@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
+#include "message_log/message_log_window.h"
 #include "script/code_generator.h"
 #include "tools/colour_picker.h"
 
@@ -36,6 +37,18 @@ void TakeScreenshot(TfrmQuilbo& main, unsigned id) {
 }
 void ToggleIconBar(TfrmQuilbo& main, unsigned) { main.ToggleOption(ViewOption::IconBar); }
 void SearchWindows(TfrmQuilbo& main, unsigned) { main.ShowWindowSearchDialog(); }
+bool TreeNodeFocused(const TfrmQuilbo& main) {
+  return main.Views() && main.Views()->FocusedNodeWindow() != nullptr;
+}
+bool ListedWindowChosen(const TfrmQuilbo& main) {
+  return main.State().ViewMode() == TViewMode::vmWindowList && WindowChosen(main);
+}
+void LogMessages(TfrmQuilbo& main, unsigned) {
+  message_log::OpenMessageLog(main.hwnd(), main.State().CurrentHandle());
+}
+void SendMessageTo(TfrmQuilbo& main, unsigned) {
+  message_log::OpenSendMessage(main.hwnd(), main.State().CurrentHandle());
+}
 
 constexpr MenuId M = MenuId::Main;
 
@@ -77,6 +90,33 @@ constexpr Command kCommands[] = {
      .key = {FALT, 'I'},
      .checked = IconBarOn,
      .handler = ToggleIconBar},
+    {.id = MessageLogCommand,
+     .textKey = "MessageLogCommand",
+     .menu = {M, "ToolsMenu", 40, kSeparatorBefore},
+     .button = {BarId::Standard, 75, Glyph::List, BTNS_BUTTON, nullptr, "MessageLogCommand.Hint"},
+     .key = {FCONTROL, 'M'},
+     .enabled = WindowChosen,
+     .handler = LogMessages},
+    {.id = SendMessageCommand,
+     .textKey = "SendMessageCommand",
+     .menu = {M, "ToolsMenu", 50},
+     .enabled = WindowChosen,
+     .handler = SendMessageTo},
+    {.id = MessageLogTreeCommand,
+     .textKey = "MessageLogCommand",
+     .menu = {MenuId::Tree, nullptr, 60, kSeparatorBefore},
+     .enabled = TreeNodeFocused,
+     .handler = LogMessages},
+    {.id = SendMessageTreeCommand,
+     .textKey = "SendMessageCommand",
+     .menu = {MenuId::Tree, nullptr, 61},
+     .enabled = TreeNodeFocused,
+     .handler = SendMessageTo},
+    {.id = MessageLogListCommand,
+     .textKey = "MessageLogCommand",
+     .menu = {MenuId::WindowList, nullptr, 60, kSeparatorBefore},
+     .enabled = ListedWindowChosen,
+     .handler = LogMessages},
     // The dialog had no way in: Ctrl+F3 opens it.
     {.id = FindWindowCommand,
      .textKey = "FindWindowCommand",

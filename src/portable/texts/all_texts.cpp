@@ -13,6 +13,8 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kWindowSearch,
       &texts::kAboutBox,
       &texts::kColorPicker,
+      &texts::kMessageLog,
+      &texts::kSendMessage,
   };
   return tables;
 }
