@@ -1,0 +1,64 @@
+#pragma once
+// What another program's accessible objects say about a window or a screen
+// point (MSAA), and its UI Automation element where the system has one.
+//
+// Every call into the other program runs on a worker thread of its own, in
+// its own COM apartment: a provider that hangs blocks that thread, never the
+// caller, who waits at most a time-out. A read given up on goes on until the
+// program answers and then ends by itself; until then the window's thread
+// counts as silent, and a new read of any of its windows ends at once as not
+// answered, so a hung program costs one time-out and one blocked thread.
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "portable/accessibility.h"
+
+namespace quilbo {
+
+// The whole read: the objects, their children, the automation element.
+inline constexpr DWORD kAccessibleTimeoutMs = 2000;
+
+struct AccessibleQuery {
+  HWND window = nullptr;       // whose client (and window) object to read
+  std::optional<POINT> point;  // also the object at this screen point
+  bool clientAndWindow = true;  // false: only the point's object
+  bool children = true;         // the objects' children, up to the limit
+  bool automation = true;
+  // Performed first when set: that object's default action. A point target
+  // is the object at `point`.
+  std::optional<AccessibleTarget> defaultAction;
+};
+
+class AccessibleRead {
+ public:
+  // Starts a read on its own thread. When it ends, `message` is posted to
+  // `notify` (when given) with the read's address as lParam, so a window can
+  // tell its current read from an older one.
+  static std::shared_ptr<AccessibleRead> Start(const AccessibleQuery& query, HWND notify = nullptr,
+                                               UINT message = 0);
+
+  // The report once the read has ended; empty while it runs. Waits at most
+  // `timeoutMs` for it.
+  std::optional<AccessibilityReport> Wait(DWORD timeoutMs);
+  // Gives a read that has not ended up: its thread is marked silent until it
+  // ends. False for a read that has ended (nothing changes then).
+  bool Abandon();
+
+  struct Shared;  // what the read's thread and its owner share
+  explicit AccessibleRead(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+// Start, wait at most `timeoutMs`, give up on time-out: then the report says
+// the program did not answer.
+AccessibilityReport ReadAccessibility(const AccessibleQuery& query,
+                                      DWORD timeoutMs = kAccessibleTimeoutMs);
+
+// Whether a read given up on still waits for a window of this thread.
+bool AccessibleThreadSilent(DWORD threadId);
+
+}  // namespace quilbo
