@@ -80,9 +80,10 @@ int Run() {
     if (quilbo::ReadAccessibility(hung).answered) return 2;
     again.push_back(MsSince(start));
   }
-  std::printf("hung provider: first read %.0f ms (answered: %s, time-out %lu ms), "
-              "each later read median %.2f ms\n",
-              first, firstAnswered ? "yes" : "no", quilbo::kAccessibleTimeoutMs, Median(again));
+  std::printf(
+      "hung provider: first read %.0f ms (answered: %s, time-out %lu ms), "
+      "each later read median %.2f ms\n",
+      first, firstAnswered ? "yes" : "no", quilbo::kAccessibleTimeoutMs, Median(again));
   return 0;
 }
 

@@ -77,8 +77,7 @@ Json AutomationJson(const std::optional<AutomationFacts>& facts) {
   Json patterns = Json::object();
   patterns["invoke"] = facts->invoke;
   patterns["value"] = facts->value ? Json{{"value", OrNull(facts->valueValue)}} : Json(nullptr);
-  patterns["toggle"] =
-      facts->toggle ? Json{{"state", OrNull(facts->toggleState)}} : Json(nullptr);
+  patterns["toggle"] = facts->toggle ? Json{{"state", OrNull(facts->toggleState)}} : Json(nullptr);
   patterns["selection"] = facts->selection;
   patterns["expandCollapse"] = facts->expandCollapse;
   patterns["rangeValue"] = facts->rangeValue;

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,8 +45,7 @@ struct Automation : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CompareElements(void*, void*, BOOL*) = 0;
   virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds(void*, void*, BOOL*) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetRootElement(void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND window,
-                                                      AutomationElement** element) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND window, AutomationElement** element) = 0;
 };
 
 constexpr CLSID kAutomationClass = {
@@ -286,8 +285,7 @@ std::optional<AutomationFacts> ReadAutomation(HWND window) {
       !automation)
     return std::nullopt;
   win::ComPtr<AutomationElement> element;
-  if (FAILED(automation->ElementFromHandle(window, element.put())) || !element)
-    return std::nullopt;
+  if (FAILED(automation->ElementFromHandle(window, element.put())) || !element) return std::nullopt;
   AutomationFacts facts;
   auto read = [&element](int property, Variant& value) {
     return SUCCEEDED(element->GetCurrentPropertyValue(property, value.put()));
@@ -320,8 +318,8 @@ std::optional<AutomationFacts> ReadAutomation(HWND window) {
       ::SafeArrayGetLBound(value.get().parray, 1, &low);
       ::SafeArrayGetUBound(value.get().parray, 1, &high);
       double* numbers = nullptr;
-      if (high - low + 1 == 4 &&
-          SUCCEEDED(::SafeArrayAccessData(value.get().parray, reinterpret_cast<void**>(&numbers)))) {
+      if (high - low + 1 == 4 && SUCCEEDED(::SafeArrayAccessData(
+                                     value.get().parray, reinterpret_cast<void**>(&numbers)))) {
         auto whole = [](double d) {
           return static_cast<int32_t>(std::clamp(d, -2147483648.0, 2147483647.0));
         };
@@ -350,15 +348,14 @@ AccessibilityReport ReadNow(const AccessibleQuery& query, Clock::time_point dead
   if (query.defaultAction) report.actionDone = DoDefaultAction(query, *query.defaultAction);
   if (query.point) {
     ResolvedObject resolved = ObjectAtPoint(*query.point);
-    if (resolved.object) report.atPoint =
-          ReadNode(resolved.object.get(), resolved.childId, query.children, deadline);
+    if (resolved.object)
+      report.atPoint = ReadNode(resolved.object.get(), resolved.childId, query.children, deadline);
   }
   if (query.clientAndWindow && query.window) {
     for (LONG objectId : {OBJID_CLIENT, OBJID_WINDOW}) {
       ResolvedObject resolved = ObjectOfWindow(query.window, objectId);
       if (!resolved.object) continue;
-      AccessibleNode node =
-          ReadNode(resolved.object.get(), CHILDID_SELF, query.children, deadline);
+      AccessibleNode node = ReadNode(resolved.object.get(), CHILDID_SELF, query.children, deadline);
       if (objectId == OBJID_CLIENT)
         report.client = std::move(node);
       else if (Answers(node))

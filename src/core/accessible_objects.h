@@ -21,8 +21,8 @@ namespace quilbo {
 inline constexpr DWORD kAccessibleTimeoutMs = 2000;
 
 struct AccessibleQuery {
-  HWND window = nullptr;       // whose client (and window) object to read
-  std::optional<POINT> point;  // also the object at this screen point
+  HWND window = nullptr;        // whose client (and window) object to read
+  std::optional<POINT> point;   // also the object at this screen point
   bool clientAndWindow = true;  // false: only the point's object
   bool children = true;         // the objects' children, up to the limit
   bool automation = true;

@@ -17,70 +17,38 @@ struct NamedValue {
 
 // The roles of accessible objects (ROLE_SYSTEM_TITLEBAR = 1 ... ROLE_SYSTEM_OUTLINEBUTTON = 64).
 constexpr NamedValue kRoles[] = {
-    {1, "roleTitleBar"},
-    {2, "roleMenuBar"},
-    {3, "roleScrollBar"},
-    {4, "roleGrip"},
-    {5, "roleSound"},
-    {6, "roleCursor"},
-    {7, "roleCaret"},
-    {8, "roleAlert"},
-    {9, "roleWindow"},
-    {10, "roleClient"},
-    {11, "roleMenuPopup"},
-    {12, "roleMenuItem"},
-    {13, "roleToolTip"},
-    {14, "roleApplication"},
-    {15, "roleDocument"},
-    {16, "rolePane"},
-    {17, "roleChart"},
-    {18, "roleDialog"},
-    {19, "roleBorder"},
-    {20, "roleGrouping"},
-    {21, "roleSeparator"},
-    {22, "roleToolBar"},
-    {23, "roleStatusBar"},
-    {24, "roleTable"},
-    {25, "roleColumnHeader"},
-    {26, "roleRowHeader"},
-    {27, "roleColumn"},
-    {28, "roleRow"},
-    {29, "roleCell"},
-    {30, "roleLink"},
-    {31, "roleHelpBalloon"},
-    {32, "roleCharacter"},
-    {33, "roleList"},
-    {34, "roleListItem"},
-    {35, "roleOutline"},
-    {36, "roleOutlineItem"},
-    {37, "rolePageTab"},
-    {38, "rolePropertyPage"},
-    {39, "roleIndicator"},
-    {40, "roleGraphic"},
-    {41, "roleStaticText"},
-    {42, "roleText"},
-    {43, "rolePushButton"},
-    {44, "roleCheckButton"},
-    {45, "roleRadioButton"},
-    {46, "roleComboBox"},
-    {47, "roleDropList"},
-    {48, "roleProgressBar"},
-    {49, "roleDial"},
-    {50, "roleHotkeyField"},
-    {51, "roleSlider"},
-    {52, "roleSpinButton"},
-    {53, "roleDiagram"},
-    {54, "roleAnimation"},
-    {55, "roleEquation"},
-    {56, "roleButtonDropDown"},
-    {57, "roleButtonMenu"},
-    {58, "roleButtonDropDownGrid"},
-    {59, "roleWhiteSpace"},
-    {60, "rolePageTabList"},
-    {61, "roleClock"},
-    {62, "roleSplitButton"},
-    {63, "roleIpAddress"},
-    {64, "roleOutlineButton"},
+    {1, "roleTitleBar"},      {2, "roleMenuBar"},
+    {3, "roleScrollBar"},     {4, "roleGrip"},
+    {5, "roleSound"},         {6, "roleCursor"},
+    {7, "roleCaret"},         {8, "roleAlert"},
+    {9, "roleWindow"},        {10, "roleClient"},
+    {11, "roleMenuPopup"},    {12, "roleMenuItem"},
+    {13, "roleToolTip"},      {14, "roleApplication"},
+    {15, "roleDocument"},     {16, "rolePane"},
+    {17, "roleChart"},        {18, "roleDialog"},
+    {19, "roleBorder"},       {20, "roleGrouping"},
+    {21, "roleSeparator"},    {22, "roleToolBar"},
+    {23, "roleStatusBar"},    {24, "roleTable"},
+    {25, "roleColumnHeader"}, {26, "roleRowHeader"},
+    {27, "roleColumn"},       {28, "roleRow"},
+    {29, "roleCell"},         {30, "roleLink"},
+    {31, "roleHelpBalloon"},  {32, "roleCharacter"},
+    {33, "roleList"},         {34, "roleListItem"},
+    {35, "roleOutline"},      {36, "roleOutlineItem"},
+    {37, "rolePageTab"},      {38, "rolePropertyPage"},
+    {39, "roleIndicator"},    {40, "roleGraphic"},
+    {41, "roleStaticText"},   {42, "roleText"},
+    {43, "rolePushButton"},   {44, "roleCheckButton"},
+    {45, "roleRadioButton"},  {46, "roleComboBox"},
+    {47, "roleDropList"},     {48, "roleProgressBar"},
+    {49, "roleDial"},         {50, "roleHotkeyField"},
+    {51, "roleSlider"},       {52, "roleSpinButton"},
+    {53, "roleDiagram"},      {54, "roleAnimation"},
+    {55, "roleEquation"},     {56, "roleButtonDropDown"},
+    {57, "roleButtonMenu"},   {58, "roleButtonDropDownGrid"},
+    {59, "roleWhiteSpace"},   {60, "rolePageTabList"},
+    {61, "roleClock"},        {62, "roleSplitButton"},
+    {63, "roleIpAddress"},    {64, "roleOutlineButton"},
 };
 
 // The state flags (STATE_SYSTEM_UNAVAILABLE = 1 ... STATE_SYSTEM_HASPOPUP = 0x40000000).
@@ -120,12 +88,13 @@ constexpr NamedValue kStates[] = {
 
 // UI Automation's control types, from UIA_ButtonControlTypeId = 50000 on.
 constexpr const char* kControlTypes[] = {
-    "Button",   "Calendar",  "CheckBox",  "ComboBox",    "Edit",        "Hyperlink", "Image",
-    "ListItem", "List",      "Menu",      "MenuBar",     "MenuItem",    "ProgressBar",
-    "RadioButton", "ScrollBar", "Slider", "Spinner",     "StatusBar",   "Tab",       "TabItem",
-    "Text",     "ToolBar",   "ToolTip",   "Tree",        "TreeItem",    "Custom",    "Group",
-    "Thumb",    "DataGrid",  "DataItem",  "Document",    "SplitButton", "Window",    "Pane",
-    "Header",   "HeaderItem", "Table",    "TitleBar",    "Separator",   "SemanticZoom", "AppBar",
+    "Button",      "Calendar",    "CheckBox",  "ComboBox",     "Edit",     "Hyperlink",
+    "Image",       "ListItem",    "List",      "Menu",         "MenuBar",  "MenuItem",
+    "ProgressBar", "RadioButton", "ScrollBar", "Slider",       "Spinner",  "StatusBar",
+    "Tab",         "TabItem",     "Text",      "ToolBar",      "ToolTip",  "Tree",
+    "TreeItem",    "Custom",      "Group",     "Thumb",        "DataGrid", "DataItem",
+    "Document",    "SplitButton", "Window",    "Pane",         "Header",   "HeaderItem",
+    "Table",       "TitleBar",    "Separator", "SemanticZoom", "AppBar",
 };
 constexpr int32_t kFirstControlType = 50000;
 
@@ -159,9 +128,9 @@ class PageWriter {
     auto text = [](const Fact<std::string>& fact) { return fact.value_or(""); };
     Add("strAccName", text(facts.name), target, action);
     if (facts.childId != 0) Add("strAccChildId", std::to_string(facts.childId), target, action);
-    Add("strAccRole", facts.role ? RoleName(*facts.role, language_) + " (" +
-                                       std::to_string(*facts.role) + ")"
-                                 : "",
+    Add("strAccRole",
+        facts.role ? RoleName(*facts.role, language_) + " (" + std::to_string(*facts.role) + ")"
+                   : "",
         target, action);
     Add("strAccState", facts.state ? StatesText(*facts.state) : "", target, action);
     Add("strAccValue", text(facts.value), target, action);
@@ -235,8 +204,7 @@ class PageWriter {
       static constexpr const char* kToggleKeys[] = {"strToggleOff", "strToggleOn",
                                                     "strToggleIndeterminate"};
       const int32_t state = f.toggleState.value_or(-1);
-      Add("strUiaToggleState",
-          state >= 0 && state <= 2 ? T(kToggleKeys[state], language_) : "");
+      Add("strUiaToggleState", state >= 0 && state <= 2 ? T(kToggleKeys[state], language_) : "");
     }
   }
 

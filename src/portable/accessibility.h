@@ -77,9 +77,9 @@ enum class AccessibleSource { Client, Window, Point };
 // within the time-out: then nothing else is known.
 struct AccessibilityReport {
   bool answered = true;
-  std::optional<AccessibleNode> atPoint;  // the object under the point asked about
-  std::optional<AccessibleNode> client;   // OBJID_CLIENT
-  std::optional<AccessibleNode> window;   // OBJID_WINDOW, where it answers
+  std::optional<AccessibleNode> atPoint;      // the object under the point asked about
+  std::optional<AccessibleNode> client;       // OBJID_CLIENT
+  std::optional<AccessibleNode> window;       // OBJID_WINDOW, where it answers
   std::optional<AutomationFacts> automation;  // empty: UI Automation not available
   // Set when the read also performed a default action: whether it was done.
   std::optional<bool> actionDone;

@@ -69,17 +69,16 @@ TEST_F(CliAccessible, TextShowsThePagesRows) {
   for (const char* line : {"Role: list (33)\n", "State: read only, focusable\n",
                            "Child 3: list item: item 2\n", "Control type: not available\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
-  auto german =
-      RunProgram(test::CliExe(), L"accessible " + WH(W("accessible")) + L" --lang de");
+  auto german = RunProgram(test::CliExe(), L"accessible " + WH(W("accessible")) + L" --lang de");
   EXPECT_NE(german.out.find("Rolle: Liste (33)\n"), std::string::npos) << german.out;
 }
 
 TEST_F(CliAccessible, ThePointGivesTheItemWithItsChildId) {
   HWND window = W("accessible");
   const RECT row = fixture::AccessibleRowRect(window, 5);
-  auto run = RunProgram(test::CliExe(),
-                        L"accessible --point " + std::to_wstring((row.left + row.right) / 2) +
-                            L" " + std::to_wstring((row.top + row.bottom) / 2) + L" --json");
+  auto run = RunProgram(
+      test::CliExe(), L"accessible --point " + std::to_wstring((row.left + row.right) / 2) + L" " +
+                          std::to_wstring((row.top + row.bottom) / 2) + L" --json");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   const auto j = nlohmann::json::parse(run.out);
   EXPECT_EQ(j["name"], "item 5");
@@ -89,8 +88,7 @@ TEST_F(CliAccessible, ThePointGivesTheItemWithItsChildId) {
 
 TEST_F(CliAccessible, DefaultActionIsPerformedAndSaidSo) {
   HWND window = W("accessible");
-  auto run =
-      RunProgram(test::CliExe(), L"accessible " + WH(window) + L" --default-action --json");
+  auto run = RunProgram(test::CliExe(), L"accessible " + WH(window) + L" --default-action --json");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(nlohmann::json::parse(run.out)["defaultActionDone"], true);
   for (int i = 0; i < 50 && Title(window) != L"Pressed"; ++i) ::Sleep(20);
@@ -137,17 +135,15 @@ TEST(CliAccessibleSilent, AProgramThatDoesNotAnswerExitsTwoWithinSeconds) {
 TEST(CliContrast, RatioAndLevelsInTextAndJson) {
   auto text = RunProgram(test::CliExe(), L"contrast #767676 clWhite");
   ASSERT_EQ(text.exitCode, 0u) << text.err;
-  EXPECT_EQ(text.out,
-            "ratio: 4.54:1\nAA: pass\nAA large: pass\nAAA: fail\nAAA large: pass\n");
+  EXPECT_EQ(text.out, "ratio: 4.54:1\nAA: pass\nAA large: pass\nAAA: fail\nAAA large: pass\n");
   // The constant notation, blue first, and the order of the two do not matter.
   auto json = RunProgram(test::CliExe(), L"contrast $00FFFFFF $000000FF --json");
   ASSERT_EQ(json.exitCode, 0u) << json.err;
-  EXPECT_EQ(nlohmann::json::parse(json.out),
-            nlohmann::json({{"ratio", 3.99},
-                            {"aa", false},
-                            {"aaLarge", true},
-                            {"aaa", false},
-                            {"aaaLarge", false}}));
+  EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json({{"ratio", 3.99},
+                                                             {"aa", false},
+                                                             {"aaLarge", true},
+                                                             {"aaa", false},
+                                                             {"aaaLarge", false}}));
 }
 
 }  // namespace

@@ -15,11 +15,15 @@ TEST(AccessibleNames, RolesByNumberInBothLanguages) {
     const char* german;
   };
   const Case cases[] = {
-      {1, "title bar", "Titelleiste"},      {10, "client", "Client"},
-      {41, "text", "Text"},                 {42, "editable text", "bearbeitbarer Text"},
-      {43, "push button", "Schaltfläche"},  {34, "list item", "Listenelement"},
+      {1, "title bar", "Titelleiste"},
+      {10, "client", "Client"},
+      {41, "text", "Text"},
+      {42, "editable text", "bearbeitbarer Text"},
+      {43, "push button", "Schaltfläche"},
+      {34, "list item", "Listenelement"},
       {64, "outline button", "Gliederungsschaltfläche"},
-      {0, "#0", "#0"},                      {65, "#65", "#65"},
+      {0, "#0", "#0"},
+      {65, "#65", "#65"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoleName(c.role, Language::English), c.english) << c.role;

@@ -78,8 +78,8 @@ TEST_F(AccessibleObjects, AnObjectOfItsOwnGivesEveryFactAndItsChildren) {
     EXPECT_EQ(children[i].role, 34u);
     EXPECT_EQ(children[i].state, i == 1 ? 0x200002u : 0x200000u);  // selected, selectable
     const RECT row = fixture::AccessibleRowRect(window, i);
-    EXPECT_EQ(children[i].location, (AccessibleLocation{row.left, row.top, row.right - row.left,
-                                                        row.bottom - row.top}));
+    EXPECT_EQ(children[i].location,
+              (AccessibleLocation{row.left, row.top, row.right - row.left, row.bottom - row.top}));
   }
   // No UI Automation under Wine: its facts are missing, and asking cost no hang.
   EXPECT_FALSE(report.automation);
