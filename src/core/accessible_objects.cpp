@@ -233,14 +233,36 @@ ResolvedObject ObjectOfWindow(HWND window, LONG objectId) {
   return resolved;
 }
 
+// Objects inside objects a hit test follows before it stops.
+constexpr int kMaxHitTestDepth = 16;
+
+// The window under the point asked itself: its client object, then what each
+// object reports under the point, down to a simple element or an object that
+// names itself.
+ResolvedObject HitTestFromWindow(POINT point) {
+  ResolvedObject resolved = ObjectOfWindow(::WindowFromPoint(point), OBJID_CLIENT);
+  for (int depth = 0; resolved.object && depth < kMaxHitTestDepth; ++depth) {
+    Variant hit;
+    if (resolved.object->accHitTest(point.x, point.y, hit.put()) != S_OK) break;
+    if (hit.get().vt == VT_I4) {
+      resolved.childId = hit.get().lVal;
+      break;
+    }
+    if (hit.get().vt != VT_DISPATCH || !hit.get().pdispVal) break;
+    win::ComPtr<IAccessible> inner;
+    if (FAILED(hit.get().pdispVal->QueryInterface(__uuidof(IAccessible), inner.put_void())))
+      break;
+    resolved.object = std::move(inner);
+  }
+  return resolved;
+}
+
 ResolvedObject ObjectAtPoint(POINT point) {
   ResolvedObject resolved;
   Variant child;
   if (FAILED(::AccessibleObjectFromPoint(point, resolved.object.put(), child.put())) ||
-      !resolved.object) {
-    resolved.object.reset();
-    return resolved;
-  }
+      !resolved.object)
+    return HitTestFromWindow(point);
   if (child.get().vt == VT_I4) resolved.childId = child.get().lVal;
   return resolved;
 }
