@@ -67,7 +67,7 @@ TEST_F(CliAccessible, TextShowsThePagesRows) {
   auto run = RunProgram(test::CliExe(), L"accessible " + WH(W("accessible")) + L" --children");
   ASSERT_EQ(run.exitCode, 0u) << run.err;
   for (const char* line : {"Role: list (33)\n", "State: read only, focusable\n",
-                           "Child 3: list item: item 2\n", "Control type: not available\n"})
+                           "Child 3: list item: item 2 [selectable]\n", "Control type: not available\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
   auto german = RunProgram(test::CliExe(), L"accessible " + WH(W("accessible")) + L" --lang de");
   EXPECT_NE(german.out.find("Rolle: Liste (33)\n"), std::string::npos) << german.out;

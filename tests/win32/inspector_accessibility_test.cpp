@@ -65,8 +65,12 @@ class InspectorAccessibility : public test::SharedFixtureTest<InspectorAccessibi
     const int row = RowNamed(name);
     return row < 0 ? L"(missing)" : ListCell(Page(), row, 1);
   }
+  // As a click does: the selection leaves every other row.
   void SelectRow(int row) {
     LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    ::SendMessageW(Page(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&state));
     state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessageW(Page(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     test::PumpMessages();
