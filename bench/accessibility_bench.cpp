@@ -38,8 +38,11 @@ int Run() {
   quilbo::test::FixtureProcess fixture(L"--children 1000 --accessible-items 1000");
   quilbo::AccessibleQuery page;
   page.window = fixture.Window("accessible");
+  page.allChildFacts = false;  // as the page reads them
+  quilbo::AccessibleQuery bare = page;  // the objects' own facts, no children
+  bare.children = false;
 
-  std::vector<double> pageMs, bareMs, ratios;
+  std::vector<double> pageMs, bareMs, ratios, selfMs;
   size_t listed = 0, windows = 0;
   for (int round = 0; round < kRepetitions; ++round) {
     auto start = Clock::now();
@@ -50,6 +53,9 @@ int Run() {
       return 2;
     }
     listed = report.client->children.size();
+    start = Clock::now();
+    if (!quilbo::ReadAccessibility(bare).answered) return 2;
+    selfMs.push_back(MsSince(start));
     start = Clock::now();
     const std::vector<HWND> all = quilbo::bench::AllWindows();
     const size_t characters = quilbo::bench::BareReads(all);
@@ -62,6 +68,8 @@ int Run() {
   }
   std::printf("accessibility page, 1001 children (%zu listed, limit %d): median %.1f ms\n", listed,
               quilbo::kMaxAccessibleChildren, Median(pageMs));
+  std::printf("the window's two objects without children (about 25 calls): median %.1f ms\n",
+              Median(selfMs));
   std::printf("tree's bare reads, %zu windows: median %.1f ms\n", windows, Median(bareMs));
   std::printf("page / bare reads: median of rounds %.2f\n", Median(ratios));
 

@@ -131,8 +131,11 @@ Fact<uint32_t> NumberFact(HRESULT result, const VARIANT& value) {
   return static_cast<uint32_t>(value.lVal);
 }
 
+enum class FactSet { All, Listed };
+
 // The facts of an object (childId 0) or of one of its simple elements.
-AccessibleFacts ReadFacts(IAccessible* object, LONG childId, bool withChildCount) {
+AccessibleFacts ReadFacts(IAccessible* object, LONG childId, bool withChildCount,
+                          FactSet set = FactSet::All) {
   AccessibleFacts facts;
   facts.childId = childId;
   const VARIANT child = ChildVariant(childId);
@@ -145,11 +148,12 @@ AccessibleFacts ReadFacts(IAccessible* object, LONG childId, bool withChildCount
     Variant state;
     facts.state = NumberFact(object->get_accState(child, state.put()), state.get());
   }
+  facts.defaultAction = TextFact([&](BSTR* t) { return object->get_accDefaultAction(child, t); });
+  if (set == FactSet::Listed) return facts;
   facts.value = TextFact([&](BSTR* t) { return object->get_accValue(child, t); });
   facts.description = TextFact([&](BSTR* t) { return object->get_accDescription(child, t); });
   facts.help = TextFact([&](BSTR* t) { return object->get_accHelp(child, t); });
   facts.shortcut = TextFact([&](BSTR* t) { return object->get_accKeyboardShortcut(child, t); });
-  facts.defaultAction = TextFact([&](BSTR* t) { return object->get_accDefaultAction(child, t); });
   LONG x = 0, y = 0, width = 0, height = 0;
   if (object->accLocation(&x, &y, &width, &height, child) == S_OK)
     facts.location = AccessibleLocation{x, y, width, height};
@@ -172,50 +176,59 @@ struct ChildList {
   }
 };
 
-void ListChildren(IAccessible* object, LONG count, ChildList& list) {
-  const LONG wanted = std::min<LONG>(count, kMaxAccessibleChildren);
+using Clock = std::chrono::steady_clock;
+
+// Hands up to `wanted` children to `visit` as the object gives them: a child
+// object (VT_DISPATCH) or a simple element's ID (VT_I4). In one call where the
+// object enumerates them, else one call each; the time is checked before
+// each child, so a slow provider gives what it gave in time.
+template <typename Visit>
+void ForEachChild(IAccessible* object, LONG wanted, Clock::time_point deadline, Visit visit) {
+  wanted = std::min<LONG>(wanted, kMaxAccessibleChildren);
   if (wanted <= 0) return;
-  list.items.resize(static_cast<size_t>(wanted));
-  for (VARIANT& item : list.items) ::VariantInit(&item);
-  LONG obtained = 0;
-  if (SUCCEEDED(::AccessibleChildren(object, 0, wanted, list.items.data(), &obtained))) {
-    // An enumerator that claims more than it was asked for is not believed.
-    list.items.resize(static_cast<size_t>(std::clamp<LONG>(obtained, 0, wanted)));
-    return;
-  }
-  // Without an enumerator: each child by its number.
-  for (LONG i = 0; i < wanted; ++i) {
-    IDispatch* dispatch = nullptr;
-    const HRESULT result = object->get_accChild(ChildVariant(i + 1), &dispatch);
-    if (result == S_OK && dispatch) {
-      list.items[i].vt = VT_DISPATCH;
-      list.items[i].pdispVal = dispatch;
-    } else {
-      list.items[i] = ChildVariant(i + 1);
+  win::ComPtr<IEnumVARIANT> enumerator;
+  if (SUCCEEDED(object->QueryInterface(__uuidof(IEnumVARIANT), enumerator.put_void())) &&
+      enumerator && SUCCEEDED(enumerator->Reset())) {
+    ChildList list;
+    list.items.resize(static_cast<size_t>(wanted));
+    for (VARIANT& item : list.items) ::VariantInit(&item);
+    ULONG fetched = 0;
+    if (SUCCEEDED(enumerator->Next(static_cast<ULONG>(wanted), list.items.data(), &fetched))) {
+      // An enumerator that claims more than it was asked for is not believed.
+      const size_t count = std::min<size_t>(fetched, list.items.size());
+      for (size_t i = 0; i < count && Clock::now() < deadline; ++i) visit(list.items[i]);
+      return;
     }
+  }
+  for (LONG i = 0; i < wanted && Clock::now() < deadline; ++i) {
+    Variant item;
+    IDispatch* dispatch = nullptr;
+    VARIANT* slot = item.put();
+    if (object->get_accChild(ChildVariant(i + 1), &dispatch) == S_OK && dispatch) {
+      slot->vt = VT_DISPATCH;
+      slot->pdispVal = dispatch;  // the variant releases it
+    } else {
+      *slot = ChildVariant(i + 1);
+    }
+    visit(item.get());
   }
 }
 
-using Clock = std::chrono::steady_clock;
-
-AccessibleNode ReadNode(IAccessible* object, LONG childId, bool withChildren,
+AccessibleNode ReadNode(IAccessible* object, LONG childId, const AccessibleQuery& query,
                         Clock::time_point deadline) {
   AccessibleNode node;
   node.self = ReadFacts(object, childId, true);
-  if (!withChildren || childId != CHILDID_SELF || !node.self.childCount) return node;
-  ChildList children;
-  ListChildren(object, *node.self.childCount, children);
-  for (const VARIANT& item : children.items) {
-    // A slow provider gives what it gave in time.
-    if (Clock::now() > deadline) break;
+  if (!query.children || childId != CHILDID_SELF || !node.self.childCount) return node;
+  const FactSet set = query.allChildFacts ? FactSet::All : FactSet::Listed;
+  ForEachChild(object, *node.self.childCount, deadline, [&](const VARIANT& item) {
     if (item.vt == VT_DISPATCH && item.pdispVal) {
       win::ComPtr<IAccessible> child;
       if (SUCCEEDED(item.pdispVal->QueryInterface(__uuidof(IAccessible), child.put_void())))
-        node.children.push_back(ReadFacts(child.get(), CHILDID_SELF, true));
+        node.children.push_back(ReadFacts(child.get(), CHILDID_SELF, query.allChildFacts, set));
     } else if (item.vt == VT_I4) {
-      node.children.push_back(ReadFacts(object, item.lVal, false));
+      node.children.push_back(ReadFacts(object, item.lVal, false, set));
     }
-  }
+  });
   node.childrenCut = static_cast<LONG>(node.children.size()) < *node.self.childCount;
   return node;
 }
@@ -286,15 +299,22 @@ bool DoDefaultAction(const AccessibleQuery& query, const AccessibleTarget& targe
   if (resolved.childId != CHILDID_SELF || target.child >= kMaxAccessibleChildren) return false;
   LONG count = 0;
   if (resolved.object->get_accChildCount(&count) != S_OK) return false;
-  ChildList children;
-  ListChildren(resolved.object.get(), std::min<LONG>(count, target.child + 1), children);
-  if (target.child >= static_cast<int>(children.items.size())) return false;
-  const VARIANT& item = children.items[static_cast<size_t>(target.child)];
-  if (item.vt == VT_I4) return SUCCEEDED(resolved.object->accDoDefaultAction(item));
-  if (item.vt != VT_DISPATCH || !item.pdispVal) return false;
-  win::ComPtr<IAccessible> child;
-  if (FAILED(item.pdispVal->QueryInterface(__uuidof(IAccessible), child.put_void()))) return false;
-  return SUCCEEDED(child->accDoDefaultAction(ChildVariant(CHILDID_SELF)));
+  bool done = false;
+  int index = 0;
+  ForEachChild(resolved.object.get(), std::min<LONG>(count, target.child + 1),
+               Clock::now() + std::chrono::milliseconds(kAccessibleTimeoutMs),
+               [&](const VARIANT& item) {
+                 if (index++ != target.child) return;
+                 if (item.vt == VT_I4) {
+                   done = SUCCEEDED(resolved.object->accDoDefaultAction(item));
+                 } else if (item.vt == VT_DISPATCH && item.pdispVal) {
+                   win::ComPtr<IAccessible> child;
+                   if (SUCCEEDED(item.pdispVal->QueryInterface(__uuidof(IAccessible),
+                                                               child.put_void())))
+                     done = SUCCEEDED(child->accDoDefaultAction(ChildVariant(CHILDID_SELF)));
+                 }
+               });
+  return done;
 }
 
 // An OBJID_WINDOW object counts where it says what it is.
@@ -371,13 +391,13 @@ AccessibilityReport ReadNow(const AccessibleQuery& query, Clock::time_point dead
   if (query.point) {
     ResolvedObject resolved = ObjectAtPoint(*query.point);
     if (resolved.object)
-      report.atPoint = ReadNode(resolved.object.get(), resolved.childId, query.children, deadline);
+      report.atPoint = ReadNode(resolved.object.get(), resolved.childId, query, deadline);
   }
   if (query.clientAndWindow && query.window) {
     for (LONG objectId : {OBJID_CLIENT, OBJID_WINDOW}) {
       ResolvedObject resolved = ObjectOfWindow(query.window, objectId);
       if (!resolved.object) continue;
-      AccessibleNode node = ReadNode(resolved.object.get(), CHILDID_SELF, query.children, deadline);
+      AccessibleNode node = ReadNode(resolved.object.get(), CHILDID_SELF, query, deadline);
       if (objectId == OBJID_CLIENT)
         report.client = std::move(node);
       else if (Answers(node))

@@ -25,6 +25,9 @@ struct AccessibleQuery {
   std::optional<POINT> point;   // also the object at this screen point
   bool clientAndWindow = true;  // false: only the point's object
   bool children = true;         // the objects' children, up to the limit
+  // Every fact of each child; otherwise only what a list of them shows (role,
+  // name, states, default action), which takes less than half the calls.
+  bool allChildFacts = true;
   bool automation = true;
   // Performed first when set: that object's default action. A point target
   // is the object at `point`.

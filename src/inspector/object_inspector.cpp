@@ -433,6 +433,7 @@ void TfrmOI::FillFactPage(int page) {
       // fills when the read ends or its time runs out.
       AccessibleQuery query;
       query.window = inspected_;
+      query.allChildFacts = false;  // the page lists role, name and states
       if (point_ && pointWindow_ == inspected_) query.point = point_;
       StartAccessibleRead(query);
       break;
