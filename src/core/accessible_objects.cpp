@@ -3,6 +3,8 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -73,6 +75,20 @@ enum AutomationProperty : int {
   kValueValue = 30045,
   kToggleState = 30086,
 };
+
+using Clock = std::chrono::steady_clock;
+
+// The read's record of its program's last answer, kept by the read's thread.
+thread_local std::atomic<int64_t>* t_lastAnswer = nullptr;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+void Answered() {
+  if (t_lastAnswer) t_lastAnswer->store(NowMs());
+}
 
 // --- values from the other program, bounded ------------------------------------
 
@@ -161,6 +177,7 @@ AccessibleFacts ReadFacts(IAccessible* object, LONG childId, bool withChildCount
     LONG count = 0;
     if (object->get_accChildCount(&count) == S_OK && count >= 0) facts.childCount = count;
   }
+  Answered();
   return facts;
 }
 
@@ -176,7 +193,6 @@ struct ChildList {
   }
 };
 
-using Clock = std::chrono::steady_clock;
 
 // Hands up to `wanted` children to `visit` as the object gives them: a child
 // object (VT_DISPATCH) or a simple element's ID (VT_I4). In one call where the
@@ -243,6 +259,7 @@ ResolvedObject ObjectOfWindow(HWND window, LONG objectId) {
   if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(objectId),
                                           __uuidof(IAccessible), resolved.object.put_void())))
     resolved.object.reset();
+  Answered();
   return resolved;
 }
 
@@ -328,6 +345,7 @@ std::optional<AutomationFacts> ReadAutomation(HWND window) {
     return std::nullopt;
   win::ComPtr<AutomationElement> element;
   if (FAILED(automation->ElementFromHandle(window, element.put())) || !element) return std::nullopt;
+  Answered();
   AutomationFacts facts;
   auto read = [&element](int property, Variant& value) {
     return SUCCEEDED(element->GetCurrentPropertyValue(property, value.put()));
@@ -382,12 +400,16 @@ std::optional<AutomationFacts> ReadAutomation(HWND window) {
   facts.selection = flag(kIsSelectionAvailable).value_or(false);
   facts.expandCollapse = flag(kIsExpandCollapseAvailable).value_or(false);
   facts.rangeValue = flag(kIsRangeValueAvailable).value_or(false);
+  Answered();
   return facts;
 }
 
 AccessibilityReport ReadNow(const AccessibleQuery& query, Clock::time_point deadline) {
   AccessibilityReport report;
-  if (query.defaultAction) report.actionDone = DoDefaultAction(query, *query.defaultAction);
+  if (query.defaultAction) {
+    report.actionDone = DoDefaultAction(query, *query.defaultAction);
+    Answered();
+  }
   if (query.point) {
     ResolvedObject resolved = ObjectAtPoint(*query.point);
     if (resolved.object)
@@ -425,6 +447,8 @@ DWORD TargetThread(const AccessibleQuery& query) {
 struct AccessibleRead::Shared {
   std::mutex mutex;
   std::condition_variable ended;
+  std::atomic<int64_t> lastAnswer{0};
+  int64_t started = 0;
   bool done = false;
   bool abandoned = false;
   DWORD targetThread = 0;
@@ -441,6 +465,8 @@ std::shared_ptr<AccessibleRead> AccessibleRead::Start(const AccessibleQuery& que
   auto shared = std::make_shared<Shared>();
   auto read = std::make_shared<AccessibleRead>(shared);
   shared->targetThread = TargetThread(query);
+  shared->started = NowMs();
+  shared->lastAnswer.store(shared->started);
   const LPARAM tag = reinterpret_cast<LPARAM>(read.get());
   if (shared->targetThread && AccessibleThreadSilent(shared->targetThread)) {
     // Still waiting for this program from an earlier read: no second thread.
@@ -450,7 +476,8 @@ std::shared_ptr<AccessibleRead> AccessibleRead::Start(const AccessibleQuery& que
     return read;
   }
   auto work = [shared, query, notify, message, tag] {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAccessibleTimeoutMs * 3 / 4);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kAccessibleListBudgetMs);
+    t_lastAnswer = &shared->lastAnswer;
     AccessibilityReport report;
     {
       const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -480,6 +507,12 @@ std::shared_ptr<AccessibleRead> AccessibleRead::Start(const AccessibleQuery& que
   return read;
 }
 
+bool AccessibleRead::Overdue(DWORD quietMs) const {
+  const int64_t now = NowMs();
+  return now - shared_->lastAnswer.load() > quietMs ||
+         now - shared_->started > static_cast<int64_t>(kAccessibleListBudgetMs) + quietMs;
+}
+
 std::optional<AccessibilityReport> AccessibleRead::Wait(DWORD timeoutMs) {
   std::unique_lock lock(shared_->mutex);
   if (!shared_->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -501,7 +534,10 @@ bool AccessibleRead::Abandon() {
 
 AccessibilityReport ReadAccessibility(const AccessibleQuery& query, DWORD timeoutMs) {
   std::shared_ptr<AccessibleRead> read = AccessibleRead::Start(query);
-  if (std::optional<AccessibilityReport> report = read->Wait(timeoutMs)) return *report;
+  for (;;) {
+    if (std::optional<AccessibilityReport> report = read->Wait(50)) return *report;
+    if (read->Overdue(timeoutMs)) break;
+  }
   // It may have ended between the two.
   if (!read->Abandon()) return *read->Wait(0);
   AccessibilityReport silent;

@@ -8,6 +8,8 @@
 // program answers and then ends by itself; until then the window's thread
 // counts as silent, and a new read of any of its windows ends at once as not
 // answered, so a hung program costs one time-out and one blocked thread.
+// The time-out counts from the last answer: a slow program that keeps
+// answering is read on, its children until the listing budget is spent.
 #include <windows.h>
 
 #include <memory>
@@ -17,8 +19,10 @@
 
 namespace quilbo {
 
-// The whole read: the objects, their children, the automation element.
+// A read whose program has not answered for this long is given up on.
 inline constexpr DWORD kAccessibleTimeoutMs = 2000;
+// Children are listed until this much time has passed since the read began.
+inline constexpr DWORD kAccessibleListBudgetMs = 5000;
 
 struct AccessibleQuery {
   HWND window = nullptr;        // whose client (and window) object to read
@@ -45,6 +49,9 @@ class AccessibleRead {
   // The report once the read has ended; empty while it runs. Waits at most
   // `timeoutMs` for it.
   std::optional<AccessibilityReport> Wait(DWORD timeoutMs);
+  // Whether its program has not answered for `quietMs`, or the read runs
+  // longer than its listing budget and that time again: time to give up.
+  bool Overdue(DWORD quietMs) const;
   // Gives a read that has not ended up: its thread is marked silent until it
   // ends. False for a read that has ended (nothing changes then).
   bool Abandon();
@@ -56,8 +63,8 @@ class AccessibleRead {
   std::shared_ptr<Shared> shared_;
 };
 
-// Start, wait at most `timeoutMs`, give up on time-out: then the report says
-// the program did not answer.
+// Start, wait until it ends or is overdue, give up then: the report says the
+// program did not answer.
 AccessibilityReport ReadAccessibility(const AccessibleQuery& query,
                                       DWORD timeoutMs = kAccessibleTimeoutMs);
 

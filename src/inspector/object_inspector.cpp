@@ -47,6 +47,8 @@ constexpr UINT kMsgRefreshFactPage = WM_APP + 1;
 // Posted by an accessibility read's thread when it ends; lParam names the read.
 constexpr UINT kMsgAccessibleRead = WM_APP + 2;
 constexpr int kButtonHeight = 23;
+// How often the page looks whether its read's program still answers.
+constexpr UINT kAccessibleCheckMs = 200;
 
 // Design sizes at 96 dpi.
 constexpr int kClientWidth = 274;
@@ -494,7 +496,7 @@ void TfrmOI::StartAccessibleRead(const AccessibleQuery& query) {
   shownQuery_ = query;
   shownQuery_.defaultAction.reset();
   accessibleRead_ = AccessibleRead::Start(query, hwnd(), kMsgAccessibleRead);
-  ::SetTimer(hwnd(), kAccessibleTimer, kAccessibleTimeoutMs, nullptr);
+  ::SetTimer(hwnd(), kAccessibleTimer, kAccessibleCheckMs, nullptr);
 }
 
 void TfrmOI::OnAccessibleReadEnded(LPARAM tag) {
@@ -509,6 +511,7 @@ void TfrmOI::OnAccessibleReadEnded(LPARAM tag) {
 }
 
 void TfrmOI::OnAccessibleTimeout() {
+  if (accessibleRead_ && !accessibleRead_->Overdue(kAccessibleTimeoutMs)) return;
   ::KillTimer(hwnd(), kAccessibleTimer);
   if (!accessibleRead_) return;
   // Its thread ends when the program answers; until then the program's
