@@ -481,7 +481,12 @@ std::shared_ptr<AccessibleRead> AccessibleRead::Start(const AccessibleQuery& que
     AccessibilityReport report;
     {
       const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      // Our own start (the apartment, the library's first load) is not the
+      // other program's silence: its clock starts after them.
+      const HMODULE library = ::LoadLibraryW(L"oleacc.dll");
+      Answered();
       report = ReadNow(query, deadline);
+      if (library) ::FreeLibrary(library);
       if (SUCCEEDED(apartment)) ::CoUninitialize();
     }
     {
