@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cli/accessibility_commands.h"
 #include "cli/action_commands.h"
 #include "cli/commands.h"
 #include "cli/find_command.h"
@@ -24,9 +25,15 @@ namespace {
 constexpr char kUsage[] =
     "usage: quilbo-cli COMMAND [ARGS] [--json]\n"
     "commands:\n"
+    "  accessible HANDLE  what the window's accessible object says: name, role,\n"
+    "                   states, value, ...; --children: its children too (at most\n"
+    "                   100); --default-action: performs its default action first;\n"
+    "                   --point X Y: the object at a screen point\n"
     "  act ACTION HANDLE  close, closecontrol, hide, show, toggle-enabled, topmost\n"
     "                   or flash; close ends the window's process when the window\n"
     "                   does not close within a second\n"
+    "  contrast COLOUR COLOUR  the WCAG 2 contrast ratio of two colours (#RRGGBB,\n"
+    "                   $00BBGGRR or a name such as clRed) and the levels it passes\n"
     "  drivers          the loaded drivers: path and load address\n"
     "  find             top-level windows whose text and class contain --title TEXT\n"
     "                   and --class CLASS (ASCII letters in any case; hidden windows\n"
@@ -114,7 +121,9 @@ int wmain(int argc, wchar_t** argv) {
     args.erase(args.begin());
     using Command = int (*)(const Arguments&, bool);
     static const std::map<std::string, Command> commands = {
+        {"accessible", &Accessible},
         {"act", &Act},
+        {"contrast", &Contrast},
         {"drivers", &Drivers},
         {"find", &Find},
         {"gencode", &GenerateCode},

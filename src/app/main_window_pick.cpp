@@ -254,6 +254,9 @@ void TfrmQuilbo::OnDragMove() {
   POINT cursor{};
   ::GetCursorPos(&cursor);
   HWND candidate = IsCtrlKeyDown() ? ChildWindowAt(cursor) : ::WindowFromPoint(cursor);
+  // The accessible object under the finder (a list item, a tree item) follows every move.
+  if (inspector_ && candidate && !IsOwnWindow(candidate))
+    inspector_->InspectAccessibleAt(candidate, cursor);
   if (candidate && !IsOwnWindow(candidate) && candidate != state_.LastHandle()) {
     ShowPickFrame(candidate);
     if (state_.Option(ViewOption::InfoInCaption)) {
@@ -338,6 +341,7 @@ void TfrmQuilbo::OnTimer() {
         ShowElementUnderMouse(w);
       } else {
         ShowPage(0);
+        if (inspector_ && w && !IsOwnWindow(w)) inspector_->InspectAccessibleAt(w, cursor);
         follow(w, w && !IsOwnWindow(w));
       }
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/system_facts.h"
@@ -34,13 +35,20 @@ constexpr wchar_t kClassName[] = L"TfrmOI";
 // Child window identifiers (the inspector's block).
 constexpr int kIdPages = 3001;
 constexpr int kIdList = 3002;
-constexpr int kIdFirstFactPage = 3003;  // three fact pages
+constexpr int kIdFactPages[] = {3003, 3004, 3005, 3010};  // Styles, Class, Process, Accessibility
 constexpr int kIdSticky = 3006;
 constexpr int kIdButtonEdit = 3007;
 constexpr int kIdComboBox = 3008;
+constexpr int kIdDefaultAction = 3011;
 constexpr UINT_PTR kListSubclassId = 1;
+constexpr UINT_PTR kAccessibleTimer = 1;
 // Posted after a style check box changed the window: the page reads it back.
 constexpr UINT kMsgRefreshFactPage = WM_APP + 1;
+// Posted by an accessibility read's thread when it ends; lParam names the read.
+constexpr UINT kMsgAccessibleRead = WM_APP + 2;
+constexpr int kButtonHeight = 23;
+// How often the page looks whether its read's program still answers.
+constexpr UINT kAccessibleCheckMs = 200;
 
 // Design sizes at 96 dpi.
 constexpr int kClientWidth = 274;
@@ -75,7 +83,8 @@ constexpr RowSpec kRowSpecs[TfrmOI::kRowCount] = {
     {"strPROCESSID", TfrmOI::Kind::Text},     {"strTHREAD_ID", TfrmOI::Kind::Text},
 };
 
-constexpr const char* kPageKeys[] = {"tsGeneral", "tsStyles", "tsClass", "tsProcess"};
+constexpr const char* kPageKeys[] = {"tsGeneral", "tsStyles", "tsClass", "tsProcess",
+                                     "tsAccessibility"};
 
 std::wstring T(std::string_view key) { return win::Widen(texts::kObjectInspector.Text(key)); }
 
@@ -155,7 +164,7 @@ bool TfrmOI::OnCreate() {
                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | TCS_VERTICAL |
                                  TCS_MULTILINE | TCS_OWNERDRAWFIXED,
                              0, 0, 0, 0, hwnd(), id(kIdPages), instance, nullptr);
-  for (int page = 0; page < 4; ++page) {
+  for (int page = 0; page < kPageCount; ++page) {
     std::wstring text = T(kPageKeys[page]);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -168,9 +177,13 @@ bool TfrmOI::OnCreate() {
                                 LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
                             0, 0, 0, 0, hwnd(), id(kIdList), instance, nullptr);
   for (size_t i = 0; i < factPages_.size(); ++i)
-    if (!factPages_[i].Create(hwnd(), kIdFirstFactPage + static_cast<int>(i),
+    if (!factPages_[i].Create(hwnd(), kIdFactPages[i],
                               static_cast<int>(i) + kStylesPage == kStylesPage))
       return false;
+  btnDefaultAction_ = ::CreateWindowExW(0, WC_BUTTONW, L"",
+                                        WS_CHILD | WS_TABSTOP | WS_DISABLED | BS_OWNERDRAW, 0, 0,
+                                        0, 0, hwnd(), id(kIdDefaultAction), instance, nullptr);
+  if (!btnDefaultAction_) return false;
   // The tab control lies under the pages it frames, or its repaint would
   // cover them.
   ::SetWindowPos(pages_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -246,7 +259,7 @@ void TfrmOI::ApplyDpi() {
   // New fonts go into the controls before the old ones are deleted.
   win::UniqueFont font = CreateArial(dpi_, false);
   win::UniqueFont verticalFont = CreateArial(dpi_, true);
-  for (HWND child : {pages_, List_, chkSticky_, spSkinComboBox1_})
+  for (HWND child : {pages_, List_, chkSticky_, spSkinComboBox1_, btnDefaultAction_})
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
   for (FactPage& page : factPages_) {
     page.SetFont(font.get());
@@ -300,7 +313,7 @@ void TfrmOI::MeasureHeader() {
 void TfrmOI::ApplyLanguage() {
   if (!hwnd()) return;
   ::SetWindowTextW(hwnd(), T("TfrmOI").c_str());
-  for (int page = 0; page < 4; ++page) {
+  for (int page = 0; page < kPageCount; ++page) {
     std::wstring text = T(kPageKeys[page]);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -310,6 +323,7 @@ void TfrmOI::ApplyLanguage() {
   ::InvalidateRect(pages_, nullptr, TRUE);
   for (FactPage& page : factPages_) page.SetColumnTexts(T("colName"), T("colValue"));
   ::SetWindowTextW(chkSticky_, T("chkSticky").c_str());
+  ::SetWindowTextW(btnDefaultAction_, T("btnDoDefaultAction").c_str());
   for (int column = 0; column < 2; ++column) {
     std::wstring text = T(column == 0 ? "colName" : "colValue");
     LVCOLUMNW col{};
@@ -351,12 +365,17 @@ void TfrmOI::Layout() {
   ::SendMessageW(pages_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   ::MoveWindow(List_, display.left, display.top, std::max<int>(display.right - display.left, 0),
                std::max<int>(display.bottom - display.top, 0), TRUE);
+  const int button = Scale(kButtonHeight), gap = Scale(4);
   for (FactPage& page : factPages_) {
+    // The Accessibility page keeps a row for its button below the list.
+    const int below = &page == &factPages_[kAccessibilityPage - kStylesPage] ? button + gap : 0;
     ::MoveWindow(page.hwnd(), display.left, display.top,
                  std::max<int>(display.right - display.left, 0),
-                 std::max<int>(display.bottom - display.top, 0), TRUE);
+                 std::max<int>(display.bottom - display.top - below, 0), TRUE);
     page.FitValueColumn(Scale(20));
   }
+  ::MoveWindow(btnDefaultAction_, display.left, std::max<int>(display.bottom - button, 0),
+               std::max<int>(display.right - display.left, 0), button, TRUE);
   int boxHeight = Scale(17);
   ::MoveWindow(chkSticky_, Scale(8), pagesHeight + (panel - boxHeight) / 2,
                std::max<int>(client.right - Scale(16), 0), boxHeight, TRUE);
@@ -378,11 +397,12 @@ void TfrmOI::ShowPage(int index) {
   for (size_t i = 0; i < factPages_.size(); ++i)
     ::ShowWindow(factPages_[i].hwnd(),
                  static_cast<int>(i) + kStylesPage == index ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(btnDefaultAction_, index == kAccessibilityPage ? SW_SHOW : SW_HIDE);
   RefreshShownFactPage();
 }
 
 void TfrmOI::SelectPage(int index) {
-  if (index >= 0 && index <= kProcessPage) ShowPage(index);
+  if (index >= 0 && index < kPageCount) ShowPage(index);
 }
 
 int TfrmOI::CurrentPage() const {
@@ -393,7 +413,7 @@ int TfrmOI::CurrentPage() const {
 // only while it shows; the others wait until their tab is chosen.
 void TfrmOI::RefreshShownFactPage() {
   int page = CurrentPage();
-  if (page < kStylesPage || page > kProcessPage || !factPageStale_[page - kStylesPage]) return;
+  if (page < kStylesPage || page >= kPageCount || !factPageStale_[page - kStylesPage]) return;
   if (!::IsWindowVisible(hwnd())) return;
   FillFactPage(page);
 }
@@ -410,6 +430,16 @@ void TfrmOI::FillFactPage(int page) {
     case kClassPage:
       target.SetRows(ClassRows(ReadClassFacts(inspected_), language));
       break;
+    case kAccessibilityPage: {
+      // Another program's objects answer on a thread of their own; the page
+      // fills when the read ends or its time runs out.
+      AccessibleQuery query;
+      query.window = inspected_;
+      query.allChildFacts = false;  // the page lists role, name and states
+      if (point_ && pointWindow_ == inspected_) query.point = point_;
+      StartAccessibleRead(query);
+      break;
+    }
     default:
       target.SetRows(ProcessRows(ReadProcessFacts(inspected_), language));
       break;
@@ -425,6 +455,8 @@ FactPage* TfrmOI::FactPageOf(HWND list) {
 bool TfrmOI::OnFactPageNotify(const NMHDR* header) {
   FactPage* page = FactPageOf(header->hwndFrom);
   if (!page) return false;
+  if (page == &factPages_[kAccessibilityPage - kStylesPage] && header->code == LVN_ITEMCHANGED)
+    UpdateDefaultActionButton();
   if (page->IsCtrlC(header)) {
     win::PutTextOnClipboard(hwnd(), page->RowText(page->SelectedRow()));
   } else if (int row = page->ToggledRow(header); row >= 0) {
@@ -443,6 +475,84 @@ void TfrmOI::OnStyleToggled(int row) {
   ::PostMessageW(hwnd(), kMsgRefreshFactPage, 0, 0);
 }
 
+void TfrmOI::InspectAccessibleAt(HWND window, POINT point) {
+  if (point_ && pointWindow_ == window && point_->x == point.x && point_->y == point.y) return;
+  point_ = point;
+  pointWindow_ = window;
+  if (window != inspected_) return;  // InspectWindow reads it when the window comes
+  factPageStale_[kAccessibilityPage - kStylesPage] = true;
+  RefreshShownFactPage();
+}
+
+// At most one read runs; a read wanted meanwhile replaces any other waiting
+// one and starts when the running one ends, so a moving mouse costs one read
+// at a time.
+void TfrmOI::StartAccessibleRead(const AccessibleQuery& query) {
+  if (accessibleRead_) {
+    pendingAccessibleQuery_ = query;
+    return;
+  }
+  ::EnableWindow(btnDefaultAction_, FALSE);
+  shownQuery_ = query;
+  shownQuery_.defaultAction.reset();
+  accessibleRead_ = AccessibleRead::Start(query, hwnd(), kMsgAccessibleRead);
+  ::SetTimer(hwnd(), kAccessibleTimer, kAccessibleCheckMs, nullptr);
+}
+
+void TfrmOI::OnAccessibleReadEnded(LPARAM tag) {
+  // A read given up on may end much later: only the current one counts.
+  if (!accessibleRead_ || tag != reinterpret_cast<LPARAM>(accessibleRead_.get())) return;
+  std::optional<AccessibilityReport> report = accessibleRead_->Wait(0);
+  if (!report) return;
+  ::KillTimer(hwnd(), kAccessibleTimer);
+  accessibleRead_.reset();
+  ShowAccessibilityReport(*report);
+  if (auto next = std::exchange(pendingAccessibleQuery_, std::nullopt)) StartAccessibleRead(*next);
+}
+
+void TfrmOI::OnAccessibleTimeout() {
+  if (accessibleRead_ && !accessibleRead_->Overdue(kAccessibleTimeoutMs)) return;
+  ::KillTimer(hwnd(), kAccessibleTimer);
+  if (!accessibleRead_) return;
+  // Its thread ends when the program answers; until then the program's
+  // other windows are not asked again (see AccessibleRead).
+  if (accessibleRead_->Abandon()) {
+    accessibleRead_.reset();
+    AccessibilityReport silent;
+    silent.answered = false;
+    ShowAccessibilityReport(silent);
+  } else {
+    // Ended just now: its message is on the way.
+    ::SetTimer(hwnd(), kAccessibleTimer, 50, nullptr);
+    return;
+  }
+  if (auto next = std::exchange(pendingAccessibleQuery_, std::nullopt)) StartAccessibleRead(*next);
+}
+
+void TfrmOI::ShowAccessibilityReport(const AccessibilityReport& report) {
+  accessibleRows_ = AccessibilityRows(report, CurrentLanguage());
+  factPages_[kAccessibilityPage - kStylesPage].SetRows(accessibleRows_.rows);
+  UpdateDefaultActionButton();
+}
+
+void TfrmOI::UpdateDefaultActionButton() {
+  const int row = factPages_[kAccessibilityPage - kStylesPage].SelectedRow();
+  const bool possible = !accessibleRead_ && row >= 0 &&
+                        row < static_cast<int>(accessibleRows_.rows.size()) &&
+                        accessibleRows_.targets[row] && accessibleRows_.hasAction[row];
+  ::EnableWindow(btnDefaultAction_, possible ? TRUE : FALSE);
+}
+
+void TfrmOI::DoDefaultAction() {
+  const int row = factPages_[kAccessibilityPage - kStylesPage].SelectedRow();
+  if (accessibleRead_ || row < 0 || row >= static_cast<int>(accessibleRows_.rows.size()) ||
+      !accessibleRows_.targets[row] || !accessibleRows_.hasAction[row])
+    return;
+  AccessibleQuery query = shownQuery_;
+  query.defaultAction = accessibleRows_.targets[row];
+  StartAccessibleRead(query);
+}
+
 bool TfrmOI::IsSticky() const {
   return ::SendMessageW(chkSticky_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -450,6 +560,7 @@ bool TfrmOI::IsSticky() const {
 void TfrmOI::InspectWindow(HWND handle) {
   if (!handle) return;
   inspected_ = handle;
+  if (handle != pointWindow_) point_.reset();
   if (host_.setCurrentHandle) host_.setCurrentHandle(handle);
 
   factPageStale_.fill(true);
@@ -653,6 +764,15 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRefreshFactPage:
       RefreshShownFactPage();
       return 0;
+    case kMsgAccessibleRead:
+      OnAccessibleReadEnded(lParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kAccessibleTimer) {
+        OnAccessibleTimeout();
+        return 0;
+      }
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
       break;
@@ -670,10 +790,19 @@ LRESULT TfrmOI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnDrawTab(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       }
+      if (wParam == kIdDefaultAction) {
+        win::DrawSkinnedButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam),
+                               win::CurrentSkin());
+        return TRUE;
+      }
       break;
     case WM_COMMAND:
       if (lParam == 0) {
         OnCommand(LOWORD(wParam));
+        return 0;
+      }
+      if (LOWORD(wParam) == kIdDefaultAction && HIWORD(wParam) == BN_CLICKED) {
+        DoDefaultAction();
         return 0;
       }
       break;

@@ -8,9 +8,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "inspector/button_edit.h"
+#include "core/accessible_objects.h"
 #include "inspector/fact_page.h"
 #include "win/handles.h"
 #include "win/language_switch.h"
@@ -51,6 +54,8 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   static constexpr int kStylesPage = 1;
   static constexpr int kClassPage = 2;
   static constexpr int kProcessPage = 3;
+  static constexpr int kAccessibilityPage = 4;
+  static constexpr int kPageCount = 5;
 
   TfrmOI() = default;
   ~TfrmOI() override;
@@ -59,6 +64,9 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   bool Create(const Host& host);
   // Fills the rows for the window; a handle of 0 changes nothing.
   void InspectWindow(HWND handle);
+  // The Accessibility page also shows the accessible object at this screen
+  // point while `window` is inspected (the pick modes that follow the mouse).
+  void InspectAccessibleAt(HWND window, POINT point);
   bool IsSticky() const;
   // Glued to the main window's right edge, or to its left edge when the
   // right has no room, and always kept on the main window's monitor.
@@ -81,6 +89,11 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   HMENU popupEdTitel() const { return PopupEdTitel_.get(); }
   HMENU popupFacts() const { return PopupFacts_.get(); }
   const FactPage& factPage(int page) const { return factPages_[page - kStylesPage]; }
+  HWND defaultActionButton() const { return btnDefaultAction_; }
+  // Whether the Accessibility page waits for a read.
+  bool AccessibleReadRunning() const { return accessibleRead_ != nullptr; }
+  // Performs the default action of the object on the page's selected row.
+  void DoDefaultAction();
   int currentRow() const { return currentRow_; }
   const std::wstring& rowValue(int row) const { return rows_[row].value; }
   Kind rowKind(int row) const { return rows_[row].kind; }
@@ -108,6 +121,11 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
   void RefreshShownFactPage();
   bool OnFactPageNotify(const NMHDR* header);
   void OnStyleToggled(int row);
+  void StartAccessibleRead(const AccessibleQuery& query);
+  void OnAccessibleReadEnded(LPARAM tag);
+  void OnAccessibleTimeout();
+  void ShowAccessibilityReport(const AccessibilityReport& report);
+  void UpdateDefaultActionButton();
   FactPage* FactPageOf(HWND list);
   void MeasureHeader();
   int NameColumnWidth() const;
@@ -151,8 +169,18 @@ class TfrmOI : public win::Window, public win::LanguageAware, public win::SkinAw
 
   HWND pages_ = nullptr;  // children die with the window
   HWND List_ = nullptr;
-  std::array<FactPage, 3> factPages_;
-  std::array<bool, 3> factPageStale_{true, true, true};
+  std::array<FactPage, 4> factPages_;
+  std::array<bool, 4> factPageStale_{true, true, true, true};
+  HWND btnDefaultAction_ = nullptr;
+  // The Accessibility page: the point under the mouse for `pointWindow_`,
+  // the read that runs (at most one) and the one wanted meanwhile, the query
+  // whose report the page shows, and the object each of its rows is about.
+  std::optional<POINT> point_;
+  HWND pointWindow_ = nullptr;
+  std::shared_ptr<AccessibleRead> accessibleRead_;
+  std::optional<AccessibleQuery> pendingAccessibleQuery_;
+  AccessibleQuery shownQuery_;
+  AccessibilityPage accessibleRows_;
   FactPage* menuPage_ = nullptr;  // the page PopupFacts_ was opened for
   HWND chkSticky_ = nullptr;
   HWND spSkinComboBox1_ = nullptr;

@@ -14,7 +14,7 @@ namespace quilbo::tools {
 namespace {
 
 constexpr wchar_t kPickerClass[] = L"TfrmColorPicker";
-constexpr int kClientWidth = 336, kClientHeight = 253;
+constexpr int kClientWidth = 336, kClientHeight = 330;
 constexpr COLORREF kSwatchFrame = RGB(0x83, 0x83, 0x83);
 
 // Static texts, by their translation keys.
@@ -32,6 +32,20 @@ constexpr LabelRow kLabels[] = {
     {LabelLighter, "LabelLighter", 97, 146, 80, SS_RIGHT},
 };
 
+// The contrast check: its buttons, the ratio, and one line per level.
+constexpr int kContrastTop = 232;
+struct ContrastLine {
+  TfrmColorPicker::Control id;
+  const char* key;
+  int left, top;
+};
+constexpr ContrastLine kContrastLines[] = {
+    {TfrmColorPicker::ContrastAALabel, "ContrastAA", 8, kContrastTop + 62},
+    {TfrmColorPicker::ContrastAALargeLabel, "ContrastAALarge", 8, kContrastTop + 80},
+    {TfrmColorPicker::ContrastAAALabel, "ContrastAAA", 172, kContrastTop + 62},
+    {TfrmColorPicker::ContrastAAALargeLabel, "ContrastAAALarge", 172, kContrastTop + 80},
+};
+
 // Hints of the controls that have one, by their translation keys.
 struct HintRow {
   int id;
@@ -43,6 +57,8 @@ constexpr HintRow kHints[] = {
     {TfrmColorPicker::CopyHexButton, "CopyButton.Hint"},
     {TfrmColorPicker::CopyDelphiButton, "CopyButton.Hint"},
     {TfrmColorPicker::Brightnessbar, "Brightnessbar.Hint"},
+    {TfrmColorPicker::ForegroundButton, "ForegroundButton.Hint"},
+    {TfrmColorPicker::BackgroundButton, "BackgroundButton.Hint"},
 };
 
 // Where the byte fields sit, with the colour of the marker square beside each.
@@ -95,6 +111,9 @@ RECT TfrmColorPicker::DesignRect(int left, int top, int width, int height) const
 
 RECT TfrmColorPicker::SwatchRect() const { return DesignRect(8, 8, 169, 41); }
 RECT TfrmColorPicker::PickerButtonRect() const { return DesignRect(196, 170, 49, 49); }
+RECT TfrmColorPicker::ContrastPreviewRect() const {
+  return DesignRect(118, kContrastTop, 110, 51);
+}
 
 bool TfrmColorPicker::Create(HWND owner) {
   static const ATOM registered =
@@ -154,6 +173,13 @@ void TfrmColorPicker::CreateControls() {
   child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(224, 134, 24, 22), ZoomOutButton);
   ::SetWindowTextW(ControlWindow(ZoomOutButton), L"−");  // a minus sign, as wide as the plus
   magnifier_.Create(hwnd(), DesignRect(196, 8, 104, 119));
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(8, kContrastTop, 102, 23),
+        ForegroundButton);
+  child(WC_BUTTONW, BS_OWNERDRAW | WS_TABSTOP, 0, DesignRect(8, kContrastTop + 28, 102, 23),
+        BackgroundButton);
+  child(WC_STATICW, SS_LEFT, 0, DesignRect(236, kContrastTop + 17, 92, 16), ContrastRatioLabel);
+  for (const ContrastLine& line : kContrastLines)
+    child(WC_STATICW, SS_LEFT, 0, DesignRect(line.left, line.top, 156, 16), line.id);
   magnifier_.SetLevel(kInitialZoomLevel);
 
   pickerCursor_ = win::MakePickerCursor(win::GlyphSizeForDpi(32, dpi_));
@@ -168,6 +194,9 @@ void TfrmColorPicker::ApplyLanguage() {
   ::SetWindowTextW(hwnd(), PickerText("TfrmColorPicker").c_str());
   for (const LabelRow& label : kLabels)
     ::SetDlgItemTextW(hwnd(), label.id, PickerText(label.key).c_str());
+  ::SetDlgItemTextW(hwnd(), ForegroundButton, PickerText("ForegroundButton").c_str());
+  ::SetDlgItemTextW(hwnd(), BackgroundButton, PickerText("BackgroundButton").c_str());
+  ShowContrast();
   if (!tooltip_) return;
   for (const HintRow& hint : kHints) {
     std::wstring text = PickerText(hint.key);
@@ -210,6 +239,34 @@ void TfrmColorPicker::BrightnessChanged() {
     ShowColour(ChangeBrightness(*base_, BrightnessPosition()));
   else
     ShowColour(std::nullopt);
+}
+
+void TfrmColorPicker::ShowContrast() {
+  const ContrastVerdict verdict = JudgeContrast(foreground_, background_);
+  ::SetDlgItemTextW(hwnd(), ContrastRatioLabel,
+                    win::Widen(texts::kColorPicker.Text("LabelContrast") + " " +
+                               RatioText(verdict.ratio) + ":1")
+                        .c_str());
+  const bool passes[] = {verdict.aa, verdict.aaLarge, verdict.aaa, verdict.aaaLarge};
+  for (size_t i = 0; i < std::size(kContrastLines); ++i) {
+    const std::string text = texts::kColorPicker.Text(kContrastLines[i].key) + ": " +
+                             texts::kColorPicker.Text(passes[i] ? "ContrastPass" : "ContrastFail");
+    ::SetDlgItemTextW(hwnd(), kContrastLines[i].id, win::Widen(text).c_str());
+  }
+  const RECT preview = ContrastPreviewRect();
+  ::InvalidateRect(hwnd(), &preview, FALSE);
+}
+
+void TfrmColorPicker::ForegroundClick() {
+  if (!shown_) return;
+  foreground_ = *shown_ & 0xFFFFFFu;
+  ShowContrast();
+}
+
+void TfrmColorPicker::BackgroundClick() {
+  if (!shown_) return;
+  background_ = *shown_ & 0xFFFFFFu;
+  ShowContrast();
 }
 
 void TfrmColorPicker::ShowColour(std::optional<Colour> colour) {
@@ -283,6 +340,12 @@ void TfrmColorPicker::OnCommand(int id) {
     case CopyDelphiButton:
       CopyClick();
       break;
+    case ForegroundButton:
+      ForegroundClick();
+      break;
+    case BackgroundButton:
+      BackgroundClick();
+      break;
     default:
       break;
   }
@@ -302,6 +365,20 @@ void TfrmColorPicker::OnPaint() {
     win::UniqueBrush markerFill(::CreateSolidBrush(field.marker));
     ::FillRect(dc, &marker, markerFill.get());
     ::FrameRect(dc, &marker, frame.get());
+  }
+  // The contrast preview: sample text in the foreground on the background.
+  const RECT preview = ContrastPreviewRect();
+  win::UniqueBrush previewFill(::CreateSolidBrush(background_));
+  ::FillRect(dc, &preview, previewFill.get());
+  ::FrameRect(dc, &preview, frame.get());
+  {
+    const std::wstring sample = PickerText("PreviewText");
+    RECT text = preview;
+    const win::SelectGuard font(dc, static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, foreground_);
+    ::DrawTextW(dc, sample.c_str(), static_cast<int>(sample.size()), &text,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   RECT button = PickerButtonRect();
   win::DrawSkinnedFace(dc, button, picking_, skin);

@@ -3,6 +3,8 @@
 // across the screen to read the pixel under the pointer; it shows the colour
 // as a swatch, three bytes, HTML and constant notation, lightens or darkens
 // it with the brightness bar and magnifies the screen around the pointer.
+// Two colours taken from it as text and background show their contrast
+// ratio and the levels of legibility it reaches.
 #include <windows.h>
 
 #include <memory>
@@ -51,7 +53,14 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
     ZoomInButton,
     CopyHexButton,
     CopyDelphiButton,
-    Brightnessbar
+    Brightnessbar,
+    ForegroundButton,
+    BackgroundButton,
+    ContrastRatioLabel,
+    ContrastAALabel,
+    ContrastAALargeLabel,
+    ContrastAAALabel,
+    ContrastAAALargeLabel
   };
   HWND ControlWindow(Control control) const { return ::GetDlgItem(hwnd(), control); }
   std::wstring ControlText(Control control) const;
@@ -66,6 +75,12 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
   void ZoomOutClick();
   void ZoomInClick();
   void CopyClick();  // either copy button
+  // The colour shown becomes the text (or background) colour of the contrast check.
+  void ForegroundClick();
+  void BackgroundClick();
+  Colour Foreground() const { return foreground_; }
+  Colour Background() const { return background_; }
+  RECT ContrastPreviewRect() const;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -76,6 +91,7 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
   RECT DesignRect(int left, int top, int width, int height) const;
   void ShowColour(std::optional<Colour> colour);
   void BrightnessChanged();
+  void ShowContrast();
   void OnLeftButtonDown(POINT client);
   void OnMouseMove();
   void EndPick();
@@ -87,6 +103,8 @@ class TfrmColorPicker : public win::Window, public win::LanguageAware, public wi
 
   std::optional<Colour> base_ = Colour{0};  // empty where the screen gave no colour
   std::optional<Colour> shown_ = Colour{0};
+  Colour foreground_ = MakeColour(0, 0, 0);
+  Colour background_ = MakeColour(0xFF, 0xFF, 0xFF);
   bool picking_ = false;
   bool closed_ = false;
   UINT dpi_ = 96;

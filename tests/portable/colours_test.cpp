@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -109,6 +110,98 @@ TEST(Zoom, AreaFollowsTheLevelButNeverDropsBelowThreePixels) {
                         {100, 800, 800}, {40, 6, 3},    {10, 6, 3},  {0, 50, 3}};
   for (const Case& c : cases)
     EXPECT_EQ(ZoomedExtent(c.extent, c.level), c.area) << c.extent << " at " << c.level;
+}
+
+}  // namespace
+}  // namespace quilbo
+
+namespace quilbo {
+namespace {
+
+// Pairs whose ratios the WCAG 2 formula is known for (checkers publish them:
+// black on white is 21:1, #767676 is the lightest grey on white that reaches
+// 4.5:1, pure red on white stays just under 4:1), with the levels they pass.
+TEST(Contrast, ReferencePairsGiveTheirRatiosAndLevels) {
+  struct Case {
+    const char* first;
+    const char* second;
+    double ratio;  // the exact ratio to four decimals
+    const char* shown;
+    bool aa, aaLarge, aaa, aaaLarge;
+  };
+  const Case cases[] = {
+      {"#000000", "#FFFFFF", 21.0, "21.00", true, true, true, true},
+      {"#FFFFFF", "#FFFFFF", 1.0, "1.00", false, false, false, false},
+      {"#767676", "#FFFFFF", 4.5422, "4.54", true, true, false, true},
+      {"#777777", "#FFFFFF", 4.4781, "4.47", false, true, false, false},
+      {"#FF0000", "#FFFFFF", 3.9985, "3.99", false, true, false, false},
+      {"#0000FF", "#FFFFFF", 8.5925, "8.59", true, true, true, true},
+      {"#008000", "#FFFFFF", 5.1374, "5.13", true, true, false, true},
+      {"#595959", "#FFFFFF", 7.0047, "7.00", true, true, true, true},
+      {"#5A5A5A", "#FFFFFF", 6.8969, "6.89", true, true, false, true},
+      {"#949494", "#FFFFFF", 3.0335, "3.03", false, true, false, false},
+      {"#959595", "#FFFFFF", 2.9953, "2.99", false, false, false, false},
+      {"#FFFF00", "#FFFFFF", 1.0738, "1.07", false, false, false, false},
+      {"#000000", "#FF0000", 5.2520, "5.25", true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " on " + c.second);
+    const Colour first = *ParseColour(c.first), second = *ParseColour(c.second);
+    for (const ContrastVerdict& v : {JudgeContrast(first, second), JudgeContrast(second, first)}) {
+      EXPECT_NEAR(v.ratio, c.ratio, 0.00005);
+      EXPECT_EQ(RatioText(v.ratio), c.shown);
+      EXPECT_DOUBLE_EQ(RatioHundredths(v.ratio), std::stod(c.shown));
+      EXPECT_EQ(v.aa, c.aa);
+      EXPECT_EQ(v.aaLarge, c.aaLarge);
+      EXPECT_EQ(v.aaa, c.aaa);
+      EXPECT_EQ(v.aaaLarge, c.aaaLarge);
+    }
+  }
+}
+
+TEST(Contrast, LuminanceRunsFromBlackToWhiteThroughTheLinearKnee) {
+  EXPECT_DOUBLE_EQ(RelativeLuminance(MakeColour(0, 0, 0)), 0.0);
+  EXPECT_DOUBLE_EQ(RelativeLuminance(MakeColour(255, 255, 255)), 1.0);
+  // 10/255 lies under the knee (0.03928): divided by 12.92, not raised.
+  EXPECT_NEAR(RelativeLuminance(MakeColour(10, 10, 10)), 10 / 255.0 / 12.92, 1e-12);
+  // Green weighs most, blue least.
+  EXPECT_NEAR(RelativeLuminance(MakeColour(0, 255, 0)), 0.7152, 1e-12);
+  EXPECT_NEAR(RelativeLuminance(MakeColour(0, 0, 255)), 0.0722, 1e-12);
+}
+
+TEST(ColourNotations, ParseWhatThePickerShows) {
+  struct Case {
+    const char* text;
+    std::optional<Colour> colour;
+  };
+  const Case cases[] = {
+      {"#123456", MakeColour(0x12, 0x34, 0x56)},
+      {"#abcdef", MakeColour(0xAB, 0xCD, 0xEF)},
+      {"  #FF0000 ", MakeColour(0xFF, 0, 0)},
+      {"$00563412", MakeColour(0x12, 0x34, 0x56)},
+      {"$FF", MakeColour(0xFF, 0, 0)},
+      {"clRed", MakeColour(0xFF, 0, 0)},
+      {"CLMONEYGREEN", MakeColour(0xC0, 0xDC, 0xC0)},
+      {"clmedgray", MakeColour(0xA0, 0xA0, 0xA4)},
+      {"#12345", std::nullopt},
+      {"#1234567", std::nullopt},
+      {"#12345G", std::nullopt},
+      {"$01563412", std::nullopt},
+      {"$123456789", std::nullopt},
+      {"$", std::nullopt},
+      {"123456", std::nullopt},
+      {"clNoSuch", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseColour(c.text), c.colour);
+  }
+  // Every notation the picker writes reads back as the colour it was made from.
+  for (Colour colour : {MakeColour(0x12, 0x34, 0x56), MakeColour(0xA0, 0xA0, 0xA4), Colour{0}}) {
+    EXPECT_EQ(ParseColour(HtmlNotation(colour)), colour);
+    EXPECT_EQ(ParseColour(ConstantNotation(colour)), colour);
+  }
 }
 
 }  // namespace

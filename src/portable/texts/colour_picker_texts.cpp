@@ -21,6 +21,21 @@ constexpr TranslationEntry kEntries[] = {
     {"CopyButton.Hint",       "In die Zwischenablage kopieren",        "Copy to Clipboard"},
     // Shown in the fields where the screen gives no colour for the point.
     {"PixelUnreadable",       "nicht lesbar",                          "unreadable"},
+    // The contrast check of two colours.
+    {"ForegroundButton",      "Als Vordergrund",                       "As Foreground"},
+    {"BackgroundButton",      "Als Hintergrund",                       "As Background"},
+    {"ForegroundButton.Hint", "Die gezeigte Farbe als Textfarbe nehmen",
+                              "Take the colour shown as the text colour"},
+    {"BackgroundButton.Hint", "Die gezeigte Farbe als Hintergrund nehmen",
+                              "Take the colour shown as the background"},
+    {"PreviewText",           "Beispieltext",                          "Sample text"},
+    {"LabelContrast",         "Kontrast",                              "Contrast"},
+    {"ContrastAA",            "AA normal",                             "AA normal"},
+    {"ContrastAALarge",       "AA groß",                               "AA large"},
+    {"ContrastAAA",           "AAA normal",                            "AAA normal"},
+    {"ContrastAAALarge",      "AAA groß",                              "AAA large"},
+    {"ContrastPass",          "bestanden",                             "pass"},
+    {"ContrastFail",          "nicht bestanden",                       "fail"},
 };
 
 }  // namespace
