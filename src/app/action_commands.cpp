@@ -203,9 +203,15 @@ void TfrmQuilbo::CopyWindowFact(unsigned id) {
 }
 
 void TfrmQuilbo::CloseListedWindow() {
-  // Only when the process had to be ended does the list change.
   const HWND window = state_.CurrentHandle();
-  if (::IsWindow(window) && CloseWindowOrProcess(window)) ShowWindowListCommand();
+  if (!::IsWindow(window)) return;
+  // An ended process takes its other windows along: the list is read again.
+  if (CloseWindowOrProcess(window)) {
+    ShowWindowListCommand();
+    return;
+  }
+  // A window that closed leaves the list; one that stayed (it asked the user) stays.
+  if (!::IsWindow(window)) views_->RemoveWindowRow(window);
 }
 
 void TfrmQuilbo::ShowChildWindows() {

@@ -100,10 +100,9 @@ void TfrmQuilbo::acCodeGeneratorExecute() {
 
 void TfrmQuilbo::OpenColourPicker() {
   // The picker hides this window; nothing may pick behind its back meanwhile.
-  ::KillTimer(hwnd(), kPickTimer);
+  PausePickTimer(true);
   tools::ShowColorPicker(hwnd());
-  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
-  timerRunning_ = true;
+  PausePickTimer(false);
 }
 
 }  // namespace quilbo

@@ -13,6 +13,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kWindowSearch,
       &texts::kAboutBox,
       &texts::kColorPicker,
+      &texts::kFindDialog,
   };
   return tables;
 }

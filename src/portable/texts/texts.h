@@ -12,5 +12,6 @@ extern const TranslationTable kContentViewer;    // content_viewer_texts.cpp
 extern const TranslationTable kWindowSearch;     // window_search_texts.cpp
 extern const TranslationTable kAboutBox;         // about_box_texts.cpp
 extern const TranslationTable kColorPicker;      // colour_picker_texts.cpp
+extern const TranslationTable kFindDialog;       // find_dialog_texts.cpp
 
 }  // namespace quilbo::texts
