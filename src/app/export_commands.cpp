@@ -184,6 +184,8 @@ void TfrmQuilbo::tbMenuSearchClick() {
     findDialog_ = FindDialog::Create(hwnd(), [this](const FindRequest& request) {
       findRequest_ = request;
       FindAgain();
+      // The hit took the focus to the list, and with it this window to the front.
+      if (findDialog_) findDialog_->KeepInFront();
     });
     if (!findDialog_) return;
     findDialog_->SetRequest(findRequest_);

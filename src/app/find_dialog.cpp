@@ -132,6 +132,17 @@ void FindDialog::Hide() { ::ShowWindow(hwnd(), SW_HIDE); }
 
 bool FindDialog::Visible() const { return ::IsWindowVisible(hwnd()) != FALSE; }
 
+void FindDialog::KeepInFront() {
+  if (!Visible() || keepingInFront_) return;
+  keepingInFront_ = true;
+  constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
+  // Raising the dialog alone leaves a topmost owner above it under Wine: the
+  // owner goes right below it.
+  if (HWND owner = ::GetWindow(hwnd(), GW_OWNER)) ::SetWindowPos(owner, hwnd(), 0, 0, 0, 0, kOrderOnly);
+  keepingInFront_ = false;
+}
+
 FindRequest FindDialog::Request() const {
   FindRequest request;
   wchar_t text[kMaxTextLength + 1] = {};

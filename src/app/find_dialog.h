@@ -49,6 +49,9 @@ class FindDialog final : public win::Window, public win::LanguageAware {
   // Cancel, Esc and the close box only hide it: the text and options stay.
   void Hide();
   bool Visible() const;
+  // Puts a shown dialog above its owner again without activating it. Wine
+  // lets an owner that comes to the front cover its owned windows.
+  void KeepInFront();
   // What the fields hold now.
   FindRequest Request() const;
   void SetRequest(const FindRequest& request);
@@ -69,6 +72,7 @@ class FindDialog final : public win::Window, public win::LanguageAware {
   std::function<void(const FindRequest&)> onFind_;
   win::UniqueFont font_;
   bool placed_ = false;
+  bool keepingInFront_ = false;  // the owner's move below reports back
 };
 
 }  // namespace quilbo

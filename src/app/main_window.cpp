@@ -686,6 +686,9 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       // Keep the inspector's caption painted active beside the main window.
       if (inspector_ && inspector_->hwnd()) ::SendMessageW(inspector_->hwnd(), WM_NCACTIVATE, TRUE, 0);
+      // Wine raises the window once more after the activation: the dialog goes up after that.
+      if (LOWORD(wParam) != WA_INACTIVE && findDialog_ && findDialog_->Visible())
+        ::PostMessageW(hwnd(), WM_KEEPFINDINFRONT, 0, 0);
       return Default(message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kPickTimer) OnTimer();
@@ -726,6 +729,14 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
       UpdateCommandStates();
       return Default(message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      // A Find Next gives the list the focus and so brings this window up.
+      if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER) && findDialog_)
+        findDialog_->KeepInFront();
+      return Default(message, wParam, lParam);
+    case WM_KEEPFINDINFRONT:
+      if (findDialog_) findDialog_->KeepInFront();
+      return 0;
     case WM_WINDOWPOSCHANGING:
       // SetWindowPos shows a window without WM_SHOWWINDOW.
       if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) LayOutAtFirstShow();

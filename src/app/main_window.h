@@ -44,6 +44,8 @@ inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
 inline constexpr UINT WM_ENDPICK = WM_USER + 301;
+// Raises the find dialog above this window once an activation has settled.
+inline constexpr UINT WM_KEEPFINDINFRONT = WM_USER + 302;
 
 // Makes a window see-through to the given percent (100: opaque).
 void ApplyOpacity(HWND window, int percent);

@@ -580,8 +580,9 @@ TEST_F(MainWindow, AKeyWithAltLeavesTheMenuBarAlone) {
         600, loop);
     EXPECT_FALSE(seen.menuBarActive);
     EXPECT_EQ(seen.popup, nullptr);
-    if (key == 'C')
+    if (key == 'C') {
       EXPECT_NE(window_.State().Option(ViewOption::TreeInColumns), columns) << "the key ran";
+    }
   }
   // Alt alone still puts the menu bar in menu mode.
   EXPECT_TRUE(test::WatchMenus([] { test::Chord({VK_MENU}); }, 600, loop).menuBarActive);
@@ -665,6 +666,18 @@ bool Above(HWND upper, HWND lower) {
   return false;
 }
 
+std::string ZOrder(HWND a, HWND b) {
+  std::string order;
+  int at = 0;
+  for (HWND w = ::GetTopWindow(nullptr); w && at < 400; w = ::GetWindow(w, GW_HWNDNEXT), ++at) {
+    if (w == a) order += " dialog@" + std::to_string(at);
+    if (w == b) order += " main@" + std::to_string(at);
+  }
+  return order + " topmost " + std::to_string((::GetWindowLongW(a, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) +
+         std::to_string((::GetWindowLongW(b, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) + " owner " +
+         std::to_string(::GetWindow(a, GW_OWNER) == b);
+}
+
 TEST_F(MainWindow, TheFindDialogSpeaksTheInterfaceLanguageAndStaysInFront) {
   ::ShowWindow(window_.hwnd(), SW_SHOW);
   ::SetForegroundWindow(window_.hwnd());
@@ -688,12 +701,13 @@ TEST_F(MainWindow, TheFindDialogSpeaksTheInterfaceLanguageAndStaysInFront) {
   // Find Next gives the list the focus, and the dialog stays in front.
   ::SetDlgItemTextW(dialog, FindDialog::TextField, L"find me in");
   ::SendMessageW(::GetDlgItem(dialog, FindDialog::FindNextButton), BM_CLICK, 0, 0);
+  const std::string atOnce = ZOrder(dialog, window_.hwnd());
   test::PumpMessagesFor(200);
   EXPECT_EQ(::SendMessageW(window_.Views()->WindowList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
                            LVNI_SELECTED),
             row);
   EXPECT_TRUE(::IsWindowVisible(dialog));
-  EXPECT_TRUE(Above(dialog, window_.hwnd()));
+  EXPECT_TRUE(Above(dialog, window_.hwnd())) << atOnce << " then " << ZOrder(dialog, window_.hwnd());
 
   // Esc puts it away; Ctrl+F brings it back with its text.
   MSG escape{::GetDlgItem(dialog, FindDialog::TextField), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
