@@ -234,8 +234,13 @@ void TfrmQuilbo::CloseListedWindow(HWND window) {
   if ((::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) &&
       !Ask(win::Widen(texts::kMainWindow.Text("CloseControlQuestion"))))
     return;
-  // Only when the process had to be ended does the list change.
-  if (CloseWindowOrProcess(window)) ShowWindowListCommand();
+  // An ended process takes its other windows along: the list is read again.
+  if (CloseWindowOrProcess(window)) {
+    ShowWindowListCommand();
+    return;
+  }
+  // A window that closed leaves the list; one that stayed (it asked the user) stays.
+  if (!::IsWindow(window)) views_->RemoveWindowRow(window);
 }
 
 void TfrmQuilbo::ShowChildWindows() {

@@ -110,7 +110,7 @@ void TfrmQuilbo::Say(const std::wstring& message) {
   if (showMessage_)
     showMessage_(message);
   else
-    ::MessageBoxW(findDialog_ ? findDialog_ : hwnd(), message.c_str(), L"Quilbo",
+    ::MessageBoxW(FindDialogWindow() ? FindDialogWindow() : hwnd(), message.c_str(), L"Quilbo",
                   MB_OK | MB_ICONINFORMATION);
 }
 
@@ -188,43 +188,35 @@ namespace quilbo {
 
 // ---- Find -----------------------------------------------------------------------
 
-const UINT TfrmQuilbo::kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
-
 void TfrmQuilbo::tbMenuSearchClick() {
-  if (findDialog_) {
-    ::ShowWindow(findDialog_, SW_SHOW);
-    ::SetForegroundWindow(findDialog_);
-    return;
+  // Downwards at start; whole words are not offered.
+  if (!findDialog_) {
+    findDialog_ = FindDialog::Create(hwnd(), [this](const FindRequest& request) {
+      findRequest_ = request;
+      FindAgain();
+      // The hit took the focus to the list, and with it this window to the front.
+      if (findDialog_) findDialog_->KeepInFront();
+    });
+    if (!findDialog_) return;
+    findDialog_->SetRequest(findRequest_);
   }
-  // Downwards at start (the member's flags); whole words are not offered.
-  findRequest_.hwndOwner = hwnd();
-  findRequest_.lpstrFindWhat = findText_;
-  findRequest_.wFindWhatLen = static_cast<WORD>(std::size(findText_));
-  findRequest_.Flags = (findRequest_.Flags & (FR_DOWN | FR_MATCHCASE)) | FR_HIDEWHOLEWORD;
-  findDialog_ = ::FindTextW(&findRequest_);
+  findDialog_->Show();
 }
 
 void TfrmQuilbo::SetFindOptions(bool down, bool matchCase) {
-  findRequest_.Flags = (down ? FR_DOWN : 0) | (matchCase ? FR_MATCHCASE : 0) | FR_HIDEWHOLEWORD;
+  findRequest_.down = down;
+  findRequest_.matchCase = matchCase;
+  if (findDialog_) findDialog_->SetRequest(findRequest_);
 }
 
 void TfrmQuilbo::FindNextOrAsk() {
-  if (findText_[0] != L'\0')
+  if (!findRequest_.text.empty())
     FindAgain();
   else
     tbMenuSearchClick();
 }
 
-LRESULT TfrmQuilbo::OnFindMessage(const FINDREPLACEW* request) {
-  if (request->Flags & FR_DIALOGTERM) {
-    findDialog_ = nullptr;
-    return 0;
-  }
-  if (request->Flags & FR_FINDNEXT) FindAgain();
-  return 0;
-}
-
-void TfrmQuilbo::FindAgain() { Find(findText_); }
+void TfrmQuilbo::FindAgain() { Find(findRequest_.text); }
 
 std::wstring TfrmQuilbo::LastFindText() const { return win::Widen(findState_.FLastFindText); }
 
@@ -265,9 +257,9 @@ void TfrmQuilbo::FindInTree(const std::wstring& text) {
     captions.push_back(tree.Node(node).Data.Caption);
   }
   TreeFindOptions options;
-  options.down = (findRequest_.Flags & FR_DOWN) != 0;
-  options.matchCase = (findRequest_.Flags & FR_MATCHCASE) != 0;
-  options.wholeWord = (findRequest_.Flags & FR_WHOLEWORD) != 0;
+  options.down = findRequest_.down;
+  options.matchCase = findRequest_.matchCase;
+  options.wholeWord = false;  // not offered
   auto lower = [](const std::string& utf8) {
     std::wstring wide = win::Widen(utf8);
     if (!wide.empty()) ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));

@@ -23,8 +23,10 @@
 #include "settings/app_icon.h"
 #include "settings/tray_icon.h"
 #include "tools/icon_bar.h"
+#include "win/button_menu.h"
 #include "win/clipboard.h"
 #include "win/dpi.h"
+#include "win/screen_placement.h"
 #include "win/splitter.h"
 #include "win/subclass.h"
 #include "win/unicode.h"
@@ -219,12 +221,30 @@ bool TfrmQuilbo::Create() {
     ::SetWindowPos(hwnd, nullptr, outer.left, outer.top - missing / 2, outer.right - outer.left,
                    outer.bottom - outer.top + missing, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  win::KeepOnScreen(hwnd);
   accelerators_.reset(BuildAccelerators());
   return true;
 }
 
 bool TfrmQuilbo::TranslateAccelerator(MSG* msg) {
   return hwnd() && accelerators_ && ::TranslateAcceleratorW(hwnd(), accelerators_.get(), msg) != 0;
+}
+
+bool TfrmQuilbo::PreTranslateMessage(MSG* msg) {
+  // The find dialog is modeless: its keys (Tab, Enter, Esc) are its own.
+  if (HWND find = FindDialogWindow(); find && ::IsDialogMessageW(find, msg)) return true;
+  if (!hwnd() || (msg->hwnd != hwnd() && !::IsChild(hwnd(), msg->hwnd))) return false;
+  const bool altKey = msg->wParam == VK_MENU || msg->wParam == VK_LMENU || msg->wParam == VK_RMENU;
+  if (altKey && msg->message == WM_SYSKEYUP && altKeyUsed_) {
+    altKeyUsed_ = false;
+    return true;
+  }
+  if (altKey && (msg->message == WM_SYSKEYDOWN || msg->message == WM_KEYDOWN) &&
+      !(HIWORD(msg->lParam) & KF_REPEAT))
+    altKeyUsed_ = false;
+  if (!TranslateAccelerator(msg)) return false;
+  if (msg->message == WM_SYSKEYDOWN) altKeyUsed_ = true;
+  return true;
 }
 
 void TfrmQuilbo::OnParameter(const std::wstring&) {}
@@ -265,10 +285,9 @@ void TfrmQuilbo::OnCreate() {
   // 9. The page control shows no tabs (our page host has none).
   // 10.-13. Tray, skins and settings: with appearance, tray and settings.
   // 14. The program starts on the top-level window list, read once the window
-  //     shows; the pick timer runs on.
+  //     shows, with its invisible-windows check box; the pick timer runs on.
   views_->ShowWindowList(false, false);
-  views_->HideStatusChecks();
-  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  UpdatePickTimer();
   ApplySkin();
   UpdateCommandStates();
   // 15.
@@ -285,6 +304,7 @@ TfrmOI* TfrmQuilbo::MadeInspector() {
 }
 
 void TfrmQuilbo::OnStateChange(MainWindowState::Change change) {
+  UpdatePickTimer();
   if (change == MainWindowState::Change::CurrentWindow && inspector_ && !inspectorBusy_) {
     inspectorBusy_ = true;
     inspector_->InspectWindow(state_.CurrentHandle());
@@ -590,14 +610,15 @@ bool TfrmQuilbo::RunCommand(unsigned id) {
 }
 
 void TfrmQuilbo::StartListCommand(TViewMode mode) {
+  // The mode stops what the pick timer follows.
   state_.SetViewMode(mode);
-  ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   views_->ShowListPage(1);
 }
 
 void TfrmQuilbo::ShowContextMenu(int page) {
-  HMENU menu = page == 0 ? (treeHasMenu_ ? treeMenu_.get() : nullptr) : windowListMenu_.get();
+  // The tree has its menu in every view that shows it, however the view was reached.
+  HMENU menu = page == 0 ? treeMenu_.get() : windowListMenu_.get();
   // The general list's menu is its list's; the browser's element rows have none.
   if (page == 1) {
     const TViewMode mode = state_.ViewMode();
@@ -610,7 +631,12 @@ void TfrmQuilbo::ShowContextMenu(int page) {
   UpdateCommandStates();
   POINT cursor{};
   ::GetCursorPos(&cursor);
+  // Opened from the keyboard with the pointer elsewhere: at the view's corner.
+  RECT view{};
+  if (::GetWindowRect(pages_[page], &view) && !::PtInRect(&view, cursor))
+    cursor = POINT{view.left + Scale(16), view.top + Scale(16)};
   ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd(), nullptr);
+  if (page == 1) views_->HoldHoverSelection();
 }
 
 void TfrmQuilbo::SetHintPauseOfMadeTooltips() {
@@ -655,10 +681,7 @@ LRESULT TfrmQuilbo::OnDropDown(const NMTOOLBARW& button) {
   if (!menu) return TBDDRET_NODEFAULT;
   UpdateCommandStates();
   // The menu opens under the button; its entries come back as WM_COMMAND.
-  RECT place = button.rcButton;
-  ::MapWindowPoints(button.hdr.hwndFrom, nullptr, reinterpret_cast<POINT*>(&place), 2);
-  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, place.left, place.bottom, 0,
-                   hwnd(), nullptr);
+  win::TrackMenuUnderButton(menu, button.hdr.hwndFrom, button.iItem, hwnd(), TPM_RIGHTBUTTON);
   return TBDDRET_DEFAULT;
 }
 
@@ -713,6 +736,9 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       // Keep the inspector's caption painted active beside the main window.
       if (inspector_ && inspector_->hwnd()) ::SendMessageW(inspector_->hwnd(), WM_NCACTIVATE, TRUE, 0);
+      // Wine raises the window once more after the activation: the dialog goes up after that.
+      if (LOWORD(wParam) != WA_INACTIVE && findDialog_ && findDialog_->Visible())
+        ::PostMessageW(hwnd(), WM_KEEPFINDINFRONT, 0, 0);
       return Default(message, wParam, lParam);
     case WM_TIMER:
       if (wParam == kPickTimer) OnTimer();
@@ -744,9 +770,23 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (HIWORD(lParam) == WM_MOUSEMOVE) ShowTreeHeaderAgain();
       return Default(message, wParam, lParam);
+    case WM_CONTEXTMENU:
+      // From the keyboard only: a right-click has opened its view's menu already.
+      if (GET_X_LPARAM(lParam) == -1 && GET_Y_LPARAM(lParam) == -1 && views_ &&
+          views_->OnMenuKey(reinterpret_cast<HWND>(wParam)))
+        return 0;
+      return Default(message, wParam, lParam);
     case WM_INITMENUPOPUP:
       UpdateCommandStates();
       return Default(message, wParam, lParam);
+    case WM_WINDOWPOSCHANGED:
+      // A Find Next gives the list the focus and so brings this window up.
+      if (!(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER) && findDialog_)
+        findDialog_->KeepInFront();
+      return Default(message, wParam, lParam);
+    case WM_KEEPFINDINFRONT:
+      if (findDialog_) findDialog_->KeepInFront();
+      return 0;
     case WM_WINDOWPOSCHANGING:
       // SetWindowPos shows a window without WM_SHOWWINDOW.
       if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) LayOutAtFirstShow();
@@ -769,16 +809,15 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // Closing is always allowed; the pick timer stops first.
-      ::KillTimer(hwnd(), kPickTimer);
+      PausePickTimer(true);
       SaveSettingsAtClose();
       ::DestroyWindow(hwnd());
       return 0;
     case WM_DESTROY:
-      ::KillTimer(hwnd(), kPickTimer);
+      PausePickTimer(true);
       ::PostQuitMessage(0);
       return 0;
     default:
-      if (message == kFindMessage) return OnFindMessage(reinterpret_cast<const FINDREPLACEW*>(lParam));
       return Default(message, wParam, lParam);
   }
 }

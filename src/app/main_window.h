@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/find_dialog.h"
 #include "app/main_state.h"
 #include "portable/list_export.h"
 #include "tools/screenshot.h"
@@ -43,6 +44,8 @@ inline constexpr wchar_t kMainWindowClass[] = L"TfrmQuilbo";
 inline constexpr UINT WM_AFTERCREATE = WM_USER + 299;
 inline constexpr UINT WM_STARTPICK = WM_USER + 300;
 inline constexpr UINT WM_ENDPICK = WM_USER + 301;
+// Raises the find dialog above this window once an activation has settled.
+inline constexpr UINT WM_KEEPFINDINFRONT = WM_USER + 302;
 
 // Makes a window see-through to the given percent (100: opaque).
 void ApplyOpacity(HWND window, int percent);
@@ -61,6 +64,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void SetInspectorMaker(std::function<TfrmOI*()> make) { makeInspector_ = std::move(make); }
   // Keys of the main window go before its controls'.
   bool TranslateAccelerator(MSG* msg);
+  // Each message of the thread's loop comes here first; true when it was
+  // taken: the find dialog's keys, the main window's keys, and the release
+  // of Alt after a key with Alt, which would otherwise leave the menu bar in
+  // menu mode (the window never saw the key that came between).
+  bool PreTranslateMessage(MSG* msg);
   WindowViews* Views() { return views_.get(); }
   const WindowViews* Views() const { return views_.get(); }
 
@@ -215,8 +223,10 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   size_t FindIndex() const { return findState_.FFindIndex; }
   std::wstring LastFindText() const;
   void SaveTreeAsHtml(const std::wstring& path);
-  // The modeless find dialog, for the message loop; null while closed.
-  HWND FindDialogWindow() const { return findDialog_; }
+  // The modeless find dialog, for the message loop; null while it is not shown.
+  HWND FindDialogWindow() const {
+    return findDialog_ && findDialog_->Visible() ? findDialog_->hwnd() : nullptr;
+  }
   // Opens a saved HTML document (the system's browser) and says what was not
   // found (a message box); tests put their own in.
   void SetDocumentOpener(std::function<void(const std::wstring& path)> open) { openDocument_ = std::move(open); }
@@ -239,6 +249,11 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   void OnDpiChanged(UINT dpi, const RECT* suggested);
   void OnStateChange(MainWindowState::Change change);
   void OnTimer();
+  // Starts or stops the pick timer as the state needs it: the following
+  // modes look every tick, and the mouse position shows in every view while
+  // its option and the status bar are on; never during a drag.
+  void UpdatePickTimer();
+  void PausePickTimer(bool paused);
   LRESULT OnDropDown(const NMTOOLBARW& button);
 
   // The icon bar (main_window_icon_bar.cpp).
@@ -290,7 +305,6 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   TreeTable ShownTreeTable() const;
   ListContent ShownListContent() const;
   void FindInTree(const std::wstring& text);
-  LRESULT OnFindMessage(const FINDREPLACEW* request);
   void ShowNotFound(const std::wstring& text);
   void Say(const std::wstring& message);
   bool Ask(const std::wstring& question);
@@ -313,7 +327,6 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   win::UniqueMenu processListMenu_;
   win::UniqueMenu driverListMenu_;
   win::UniqueMenu serviceListMenu_;
-  bool treeHasMenu_ = true;  // the window list takes the tree's menu away, the pick modes give it back
   win::UniqueAccelerators accelerators_;
   HWND rebar_ = nullptr;
   HWND toolbarStandard_ = nullptr;
@@ -354,8 +367,12 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   std::wstring FSavedCaption;
   LONG savedStyle_ = 0;
   bool inDragMove_ = false;
-  bool timerRunning_ = true;
   bool reopenInspector_ = false;
+  bool altKeyUsed_ = false;  // a key with Alt ran a command since Alt went down
+  // The pick timer runs while the state needs it (UpdatePickTimer); a tool
+  // that hides the window pauses it.
+  bool pickTimerOn_ = false;
+  bool pickTimerPaused_ = false;
   win::UniqueCursor finderCursor_;
   // The bold form of font_, made again when font_ changes (DPI).
   win::UniqueFont boldFont_;
@@ -369,11 +386,9 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   bool iconBarShown_ = false;
   int iconBarWidth_ = 0;
 
-  // The find dialog keeps pointing at its request and text while it is open.
-  static const UINT kFindMessage;
-  HWND findDialog_ = nullptr;
-  FINDREPLACEW findRequest_{sizeof(FINDREPLACEW), nullptr, nullptr, FR_DOWN | FR_HIDEWHOLEWORD, nullptr, nullptr, 0, 0, 0, nullptr, nullptr};
-  wchar_t findText_[256] = {};
+  // The find dialog, made when first opened; the text and options of the last Find.
+  std::unique_ptr<FindDialog> findDialog_;
+  FindRequest findRequest_;
 };
 
 }  // namespace quilbo

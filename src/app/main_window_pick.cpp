@@ -189,7 +189,6 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
     case UnderMouseCommand: mode = TViewMode::vmUnderMouse; break;
     default: return;
   }
-  if (button != UnderMouseCommand) treeHasMenu_ = true;
   SetRedraw(false);
   state_.SetViewMode(mode);
   ResetViewState();
@@ -197,8 +196,6 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
   SelectWindow(nullptr);
   ShowPage(0);
   if (button == PickWindowCommand) {
-    ::KillTimer(hwnd(), kPickTimer);
-    timerRunning_ = false;
     ShowToolbar(toolbarLists_, false);
     HideTreeHeader();
     if (mouseDown) {
@@ -207,8 +204,6 @@ void TfrmQuilbo::EnterPickMode(unsigned button, bool mouseDown) {
       ::PostMessageW(hwnd(), WM_STARTPICK, 0, 0);
     }
   } else {
-    ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
-    timerRunning_ = true;
     if (button != UnderMouseCommand) {
       RevealIconBar();
       ::SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -278,8 +273,6 @@ void TfrmQuilbo::OnEndPick() {
   state_.SetDragging(false);  // first: releasing the capture below reports a capture change
   ::ReleaseCapture();
   state_.SetLastHandle(nullptr);
-  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
-  timerRunning_ = true;
   ShowPickFrame(nullptr);
   ShowFinderGlyph(true);
   ShowTreeHeaderAgain();
@@ -311,11 +304,33 @@ void TfrmQuilbo::OnCaptureChanged() {
     ShowTreeHeaderAgain();
 }
 
+void TfrmQuilbo::UpdatePickTimer() {
+  if (!hwnd()) return;
+  const TViewMode mode = state_.ViewMode();
+  const bool follows = mode == TViewMode::vmForeground || mode == TViewMode::vmFollowFocus ||
+                       mode == TViewMode::vmUnderMouse;
+  const bool showsPosition =
+      state_.Option(ViewOption::MouseCoordinates) && state_.Option(ViewOption::StatusBar);
+  const bool on = !pickTimerPaused_ && !state_.Dragging() && (follows || showsPosition);
+  if (on == pickTimerOn_) return;
+  pickTimerOn_ = on;
+  if (on)
+    ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
+  else
+    ::KillTimer(hwnd(), kPickTimer);
+}
+
+void TfrmQuilbo::PausePickTimer(bool paused) {
+  pickTimerPaused_ = paused;
+  UpdatePickTimer();
+}
+
 void TfrmQuilbo::OnTimer() {
   if (timerBusy_) return;
   timerBusy_ = true;
   const TViewMode mode = state_.ViewMode();
-  if (mode != TViewMode::vmPickWindow && state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
+  // In every view: the lists and a finished drag only stop what the modes follow.
+  if (state_.Option(ViewOption::MouseCoordinates)) ShowMousePosition();
   // A mode shows a window only when it differs from the last one shown.
   auto follow = [this](HWND window, bool choose) {
     if (window == state_.LastHandle()) return;

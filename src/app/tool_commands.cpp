@@ -140,10 +140,9 @@ void TfrmQuilbo::acCodeGeneratorExecute() {
 
 void TfrmQuilbo::WithPickTimerStopped(const std::function<void()>& showModal) {
   // A modal tool hides this window; nothing may pick behind its back meanwhile.
-  ::KillTimer(hwnd(), kPickTimer);
+  PausePickTimer(true);
   showModal();
-  ::SetTimer(hwnd(), kPickTimer, kPickTimerMs, nullptr);
-  timerRunning_ = true;
+  PausePickTimer(false);
 }
 
 void TfrmQuilbo::OpenColourPicker() {

@@ -223,14 +223,11 @@ void TfrmQuilbo::EnterNextPickMode() {
 namespace quilbo {
 
 void TfrmQuilbo::ShowWindowListCommand() {
-  treeHasMenu_ = false;
-  ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   views_->ShowWindowList(views_->InvisibleWindowsChecked());
 }
 
 void TfrmQuilbo::ShowWindowTreeCommand() {
-  ::KillTimer(hwnd(), kPickTimer);
   ResetViewState();
   // The tree fills while the window keeps answering: no hourglass.
   views_->ShowWindowTree();
@@ -297,7 +294,16 @@ void TfrmQuilbo::ChangeSelectedService(bool start) {
       });
   ShowHourglass(false);
   // The program ending meanwhile has nobody left to tell.
-  if (outcome.reached || quitting || !::IsWindow(hwnd())) return;
+  if (quitting || !::IsWindow(hwnd())) return;
+  // The rows show the state the request left, the service's row stays selected.
+  if (state_.ViewMode() == TViewMode::vmServices) {
+    ShowSystemList(TViewMode::vmServices);
+    const auto& rows = views_->GeneralRows().rows;
+    for (size_t at = 0; at < rows.size(); ++at)
+      if (rows[at].service == service)
+        views_->SelectRow(views_->GeneralList(), static_cast<int>(at));
+  }
+  if (outcome.reached) return;
   Say(system::ServiceFailureText(request, outcome, CurrentLanguage()));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,7 +109,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
   }
   SetWindowListCaptions();
 
-  // Both hidden at start; the views that read them show them.
+  // Made hidden; the views that read them show them (the window list at start).
   auto makeCheck = [&](unsigned id, bool checked) {
     HWND check = ::CreateWindowExW(
         0, L"BUTTON", nullptr, WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 0, 0, main_.StatusBar(),
@@ -133,6 +134,7 @@ WindowViews::~WindowViews() {
   CancelWindowList();
   for (int page = 0; page < 3; ++page)
     win::RemoveSubclass<&WindowViews::PageSubclassProc>(main_.Page(page), kPageSubclassId);
+  win::RemoveSubclass<&WindowViews::GeneralListProc>(generalList_, kPageSubclassId);
 }
 
 // The pages are plain containers: each view fills its page whenever the main
@@ -160,11 +162,6 @@ bool WindowViews::Checked(HWND check) const {
 void WindowViews::SetCheckTexts() {
   ::SetWindowTextW(invisibleCheck_, MainText("chkInvisible").c_str());
   ::SetWindowTextW(expandAllCheck_, MainText("chkExpandAll").c_str());
-}
-
-void WindowViews::HideStatusChecks() {
-  ::ShowWindow(invisibleCheck_, SW_HIDE);
-  ::ShowWindow(expandAllCheck_, SW_HIDE);
 }
 
 bool WindowViews::InvisibleWindowsChecked() const { return Checked(invisibleCheck_); }
@@ -212,6 +209,33 @@ void WindowViews::SelectRow(HWND list, int row) {
   ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(list, row, TRUE);
   ::SetFocus(list);
+}
+
+void WindowViews::HoldHoverSelection() {
+  POINT cursor{};
+  if (::GetCursorPos(&cursor)) hoverHeldAt_ = cursor;
+}
+
+LRESULT WindowViews::GeneralListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The list selects the row the pointer hovers on; a pointer that has not
+  // moved since a menu closed chose nothing.
+  if (message == WM_MOUSEHOVER && hoverHeldAt_) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    if (cursor.x == hoverHeldAt_->x && cursor.y == hoverHeldAt_->y) return 0;
+    hoverHeldAt_.reset();
+  }
+  return ::DefSubclassProc(list, message, wParam, lParam);
+}
+
+void WindowViews::RemoveWindowRow(HWND window) {
+  FinishWindowList();
+  for (size_t row = 0; row < windows_.rows.size(); ++row)
+    if (windows_.rows[row].window == window) {
+      windows_.rows.erase(windows_.rows.begin() + static_cast<std::ptrdiff_t>(row));
+      ::SendMessageW(windowList_, LVM_DELETEITEM, row, 0);
+      return;
+    }
 }
 
 void WindowViews::ClearSelection(HWND list) {
@@ -688,6 +712,28 @@ bool WindowViews::OnNotify(NMHDR* header, LRESULT* result) {
   return false;
 }
 
+bool WindowViews::OnMenuKey(HWND view) {
+  if (!view || !onContextMenu) return false;
+  if (tree_.hwnd() && view == tree_.hwnd()) {
+    if (tree_.FocusedNode() != kNoNode) onContextMenu(0, tree_.FocusedNode());
+    return true;
+  }
+  if (view == generalList_) {
+    onContextMenu(1, SelectedGeneralRow());
+    return true;
+  }
+  if (view == windowList_) {
+    const int row = static_cast<int>(
+        ::SendMessageW(windowList_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (row >= 0 && static_cast<size_t>(row) < windows_.rows.size() &&
+        main_.State().ViewMode() == TViewMode::vmWindowList)
+      ChooseWindow(windows_.rows[static_cast<size_t>(row)].window);
+    onContextMenu(2, row);
+    return true;
+  }
+  return false;
+}
+
 void WindowViews::ApplyLanguage() {
   SetWindowListCaptions();
   SetCheckTexts();
@@ -713,6 +759,7 @@ HWND WindowViews::MadeGeneralList() {
                    LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE,
                    LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE);
     SkinList(generalList_);
+    win::Subclass<&WindowViews::GeneralListProc>(generalList_, this, kPageSubclassId);
     FitViewToPage(1);
   }
   return generalList_;

@@ -71,8 +71,6 @@ class WindowViews : public win::LanguageAware {
   // rows show; returns at once without one.
   void FinishWindowList();
   bool InvisibleWindowsChecked() const;
-  // The program starts with both status-bar check boxes hidden.
-  void HideStatusChecks();
   // F6: mode vmWindowTree, page 0, the tree of every window and control,
   // expanded when "alles ausklappen" is checked. The tree is read on a worker
   // thread and shows its nodes as they arrive, top-level windows first; a
@@ -104,6 +102,11 @@ class WindowViews : public win::LanguageAware {
   // The check box "alles ausklappen" was set to `expandAll`: expands or
   // collapses every node.
   void SetExpandAll(bool expandAll);
+
+  // The menu key or Shift+F10 in `view`: that view's context menu for its
+  // focused node or row, as a right-click on it would open it. False when
+  // `view` is none of ours.
+  bool OnMenuKey(HWND view);
 
   // Every WM_NOTIFY the main window receives; true when it was one of ours.
   bool OnNotify(NMHDR* header, LRESULT* result);
@@ -157,6 +160,13 @@ class WindowViews : public win::LanguageAware {
   int SelectedGeneralRow() const;
   // Selects a row of a list, scrolls it into view and gives the list the focus.
   void SelectRow(HWND list, int row);
+  // A context menu over the general list has closed: the row the pointer now
+  // rests on (where the chosen entry was) is not selected by the list's hot
+  // tracking until the pointer moves.
+  void HoldHoverSelection();
+  // Takes a closed window's row out of the window list; the other rows and
+  // the selection stay.
+  void RemoveWindowRow(HWND window);
   void ClearSelection(HWND list);
 
   // The one sort direction of the general list and the window list.
@@ -184,6 +194,7 @@ class WindowViews : public win::LanguageAware {
 
  private:
   LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT GeneralListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
   void CancelWindowList();
   void StartWindowListFill(bool invisible);
   // Adds the rows the worker has read; ends the fill after its last.
@@ -226,6 +237,7 @@ class WindowViews : public win::LanguageAware {
   std::unique_ptr<BatchWorker<WindowListRow>> listBuild_;
   std::optional<bool> heldFill_;  // a held window list fill: its `invisible`
   bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started
+  std::optional<POINT> hoverHeldAt_;  // HoldHoverSelection's pointer position
   win::UniqueImageList treeImages_;
   win::UniqueImageList windowIcons_;
   int activePage_ = 2;

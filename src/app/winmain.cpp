@@ -79,11 +79,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // The find dialog is modeless: its keys (Tab, Enter, Esc) are its own.
-    if (HWND find = mainWindow.FindDialogWindow(); find && ::IsDialogMessageW(find, &msg)) continue;
-    // The main window's keys go before those of its controls.
-    bool forMain = msg.hwnd == mainWindow.hwnd() || ::IsChild(mainWindow.hwnd(), msg.hwnd);
-    if (forMain && mainWindow.TranslateAccelerator(&msg)) continue;
+    if (mainWindow.PreTranslateMessage(&msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

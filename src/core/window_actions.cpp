@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "core/process_identification.h"
 #include "core/window_data.h"
@@ -23,6 +25,20 @@ std::wstring TrimUpper(std::wstring text) {
   text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
   return text;
+}
+
+// How long the end of the processes just ended is awaited, all together.
+constexpr DWORD kProcessEndWaitMs = 1000;
+
+// TerminateProcess only starts the end: until the processes are gone, a list
+// read now would still show them. One wait for all of them, however many.
+void AwaitEnd(const std::vector<win::UniqueHandle>& processes) {
+  const ULONGLONG deadline = ::GetTickCount64() + kProcessEndWaitMs;
+  for (const win::UniqueHandle& process : processes) {
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) return;
+    ::WaitForSingleObject(process.get(), static_cast<DWORD>(deadline - now));
+  }
 }
 
 void ProcessPendingMessages() {
@@ -53,10 +69,12 @@ bool CloseWindowOrProcess(HWND hwnd) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(hwnd, &processId);
   if (IsProtectedProcess(processId, SnapshotExeFile(processId))) return false;
-  win::UniqueHandle process(
-      ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, processId));
-  if (!process) return false;
-  return ::TerminateProcess(process.get(), 0) != FALSE;
+  std::vector<win::UniqueHandle> process;
+  process.emplace_back(
+      ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, processId));
+  if (!process.front() || !::TerminateProcess(process.front().get(), 0)) return false;
+  AwaitEnd(process);
+  return true;
 }
 
 TerminationReport TerminateProcessesByName(const std::wstring& name) {
@@ -68,6 +86,7 @@ TerminationReport TerminateProcessesByName(const std::wstring& name) {
 
   win::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return report;
+  std::vector<win::UniqueHandle> ended;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
@@ -79,9 +98,12 @@ TerminationReport TerminateProcessesByName(const std::wstring& name) {
                                  std::to_wstring(entry.th32ProcessID) + L")");
       continue;
     }
-    win::UniqueHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+    win::UniqueHandle process(
+        ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
     report.Ended = process && ::TerminateProcess(process.get(), 0) != FALSE;
+    if (report.Ended) ended.push_back(std::move(process));
   }
+  AwaitEnd(ended);
   return report;
 }
 

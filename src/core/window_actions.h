@@ -9,7 +9,8 @@ namespace quilbo {
 
 // Asks the window to close (WM_CLOSE, 1000 ms); a window still there after
 // that costs its process, unless that process is one Windows cannot do
-// without or this program. True only when the process had to be ended and was.
+// without or this program. True only when the process had to be ended and
+// was; it is then gone (after a second at most).
 bool CloseWindowOrProcess(HWND hwnd);
 
 // Processes whose end stops Windows (csrss, wininit, winlogon, smss,
@@ -23,7 +24,8 @@ struct TerminationReport {
 
 // Ends every running process whose executable file name is `name`, or the
 // file-name part of `name`, compared whole and ignoring case. Protected
-// processes are left alone and named in the report.
+// processes are left alone and named in the report. Returns once the ended
+// processes are gone (a second at most), so a list read then lacks them.
 TerminationReport TerminateProcessesByName(const std::wstring& name);
 // The same; true when the last matching process was ended.
 bool TerminateProcessByName(const std::wstring& name);

@@ -5,6 +5,7 @@
 
 #include "portable/texts/texts.h"
 #include "win/modal_loop.h"
+#include "win/screen_placement.h"
 #include "win/unicode.h"
 #include "win/window_base.h"
 
@@ -34,6 +35,7 @@ class ReadProgressWindow : public win::Window {
     const int y = (ownerRect.top + ownerRect.bottom - kHeight) / 2;
     CreateWindowObject(WS_EX_DLGMODALFRAME, kReadProgressClass, L"Quilbo",
                        WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kWidth, kHeight, owner, nullptr);
+    win::KeepOnScreen(hwnd());
     const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     label_ = ::CreateWindowExW(0, L"STATIC", ReadingText(0).c_str(), WS_CHILD | WS_VISIBLE, 12, 12,
                                290, 20, hwnd(), nullptr, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include "portable/file_replace.h"
 #include "portable/texts/texts.h"
 #include "script/input_box.h"
+#include "win/button_menu.h"
 #include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
 #include "win/subclass.h"
@@ -467,13 +468,9 @@ void TframePScript::ShowDropDownMenu(UINT button) {
       ::AppendMenuW(menu.get(), MF_STRING | state, entry.id, caption.c_str());
     }
   }
-  RECT rect{};
-  ::SendMessageW(toolbar_, TB_GETRECT, button, reinterpret_cast<LPARAM>(&rect));
-  ::MapWindowPoints(toolbar_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
   menuOpen_ = true;
-  const UINT chosen =
-      static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                         rect.left, rect.bottom, 0, hwnd(), nullptr));
+  const UINT chosen = static_cast<UINT>(win::TrackMenuUnderButton(
+      menu.get(), toolbar_, static_cast<int>(button), hwnd(), TPM_RETURNCMD));
   menuOpen_ = false;
   if (chosen) OnCommand(chosen);
 }

@@ -7,6 +7,7 @@
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
 #include "win/modal_loop.h"
+#include "win/screen_placement.h"
 #include "win/unicode.h"
 
 namespace quilbo::settings {
@@ -100,14 +101,10 @@ void AboutBox::Layout() {
   RECT frame{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
   ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(hwnd(), GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongW(hwnd(), GWL_EXSTYLE)));
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  RECT around{};
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   HWND owner = ::GetWindow(hwnd(), GW_OWNER);
-  if (!owner || !::IsWindowVisible(owner) || !::GetWindowRect(owner, &around))
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
-  ::SetWindowPos(hwnd(), nullptr, around.left + (around.right - around.left - width) / 2,
-                 around.top + (around.bottom - around.top - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  win::CentreOn(hwnd(), owner && ::IsWindowVisible(owner) ? owner : nullptr);
 
   listRect_ = {Scale(16), Scale(132), Scale(kClientWidth - 16), Scale(254)};
   okButton_ = ::CreateWindowExW(0, L"BUTTON", Text("btnOK").c_str(),

@@ -1,28 +1,13 @@
 #include "settings/window_placement.h"
 
 #include "win/dpi.h"
+#include "win/screen_placement.h"
 
 namespace quilbo::settings {
 
 namespace {
 
-// More monitors than this are not attached to one desk.
-constexpr size_t kMaxMonitors = 64;
-
 Rect FromRECT(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  auto* areas = reinterpret_cast<std::vector<Rect>*>(data);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (!::GetMonitorInfoW(monitor, &info)) return TRUE;
-  Rect area = FromRECT(info.rcWork);
-  if (info.dwFlags & MONITORINFOF_PRIMARY)
-    areas->insert(areas->begin(), area);
-  else
-    areas->push_back(area);
-  return areas->size() < kMaxMonitors;
-}
 
 }  // namespace
 
@@ -42,19 +27,8 @@ WindowPlacementRecord CapturePlacement(HWND window) {
   return p;
 }
 
-std::vector<Rect> MonitorWorkAreas() {
-  std::vector<Rect> areas;
-  ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&areas));
-  if (areas.empty()) {
-    RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    areas.push_back(FromRECT(work));
-  }
-  return areas;
-}
-
 int RestorePlacement(HWND window, const WindowPlacementRecord& stored) {
-  const std::vector<Rect> areas = MonitorWorkAreas();
+  const std::vector<Rect> areas = win::MonitorWorkAreas();
   PlacementToApply start =
       PlacementForStart(stored, static_cast<int>(win::WindowDpi(window)), areas);
   if (start.normal) {

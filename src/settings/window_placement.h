@@ -13,9 +13,6 @@ namespace quilbo::settings {
 // The window's placement now, with the DPI it is drawn at.
 WindowPlacementRecord CapturePlacement(HWND window);
 
-// The work areas of every monitor, the primary monitor's first.
-std::vector<Rect> MonitorWorkAreas();
-
 // Applies a stored placement at the first showing: at the DPI it was saved at,
 // on a monitor the user can see. Returns the show command to show the window with.
 int RestorePlacement(HWND window, const WindowPlacementRecord& stored);

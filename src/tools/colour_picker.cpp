@@ -7,6 +7,7 @@
 #include "win/dpi.h"
 #include "win/glyph_bitmaps.h"
 #include "win/modal_loop.h"
+#include "win/screen_placement.h"
 #include "win/unicode.h"
 
 namespace quilbo::tools {
@@ -129,6 +130,7 @@ bool TfrmColorPicker::Create(HWND owner) {
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   if (!CreateWindowObject(exStyle, kPickerClass, L"", style, x, y, width, height, owner, nullptr))
     return false;
+  win::KeepOnScreen(hwnd());
   CreateControls();
   ApplyLanguage();
   ApplySkin();

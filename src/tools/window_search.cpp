@@ -13,6 +13,7 @@
 #include "win/dpi.h"
 #include "win/file_manager.h"
 #include "win/modal_loop.h"
+#include "win/screen_placement.h"
 #include "win/unicode.h"
 
 namespace quilbo::tools {
@@ -77,13 +78,9 @@ std::unique_ptr<WindowSearchDialog> WindowSearchDialog::Create(HWND owner, Choos
   RECT frame{0, 0, dialog->ScaleForm(kFormWidth), dialog->ScaleForm(kFormHeight)};
   ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_STYLE)),
                        FALSE, static_cast<DWORD>(::GetWindowLongW(dialog->hwnd(), GWL_EXSTYLE)));
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  RECT around{};
-  if (!owner || !::GetWindowRect(owner, &around))
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
-  ::SetWindowPos(dialog->hwnd(), nullptr, around.left + (around.right - around.left - width) / 2,
-                 around.top + (around.bottom - around.top - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(dialog->hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  win::CentreOn(dialog->hwnd(), owner);
   dialog->Layout();
   return dialog;
 }

@@ -23,6 +23,7 @@
 #include "win/handles.h"
 #include "win/language_switch.h"
 #include "win/modal_loop.h"
+#include "win/screen_placement.h"
 #include "win/skin_switch.h"
 #include "win/system_error.h"
 #include "win/unicode.h"
@@ -108,6 +109,8 @@ class ContentViewer final : public TfrmInfo2,
     // No owner: the viewer stays on top by itself, not through the main window.
     CreateWindowObject(exStyle, kViewerClass, L"", style, x, y, width, height, nullptr, nullptr);
     if (!hwnd()) return false;
+    // Centred on a main window near a screen edge, the viewer would stick out.
+    win::KeepOnScreen(hwnd());
     CreateChildren();
     ApplyLanguage();
     ApplySkin();
@@ -209,6 +212,8 @@ class ContentViewer final : public TfrmInfo2,
     if (mainWindow_)
       mainWasTopmost_ = (::GetWindowLongW(mainWindow_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     const bool wasVisible = IsVisible();
+    // The monitors may have changed since it was last shown.
+    if (!wasVisible) win::KeepOnScreen(hwnd());
     ::ShowWindow(hwnd(), SW_SHOW);
     if (!wasVisible) FormShow();
     if (!modal) return;

@@ -68,7 +68,7 @@ TEST(Translations, LookUpFollowsTheCurrentLanguage) {
 
   Language saved = CurrentLanguage();
   SetCurrentLanguage(Language::English);
-  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "File");
+  EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "&File");
   SetCurrentLanguage(Language::German);
   EXPECT_EQ(texts::kMainWindow.Text("FileMenu"), "&Datei");
   SetCurrentLanguage(saved);

@@ -22,6 +22,7 @@
 #include "viewer/content_viewer.h"
 #include "viewer/save_file_types.h"
 #include "win/language_switch.h"
+#include "win/screen_placement.h"
 #include "win/unicode.h"
 
 namespace quilbo::viewer {
@@ -129,6 +130,28 @@ TEST(SaveFileTypes, TypeChangeRewritesTheTypedName) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(NameForFileType(c.typed, c.extension), c.expected) << c.typed;
+}
+
+// Wherever it was left (a main window in a corner once centred it half off
+// the desk), the viewer opens wholly on a monitor, its title bar in reach.
+TEST(ContentViewer, OpensWhollyOnAMonitor) {
+  TfrmInfo2& viewer = Viewer();
+  viewer.Close();
+  const Rect work = win::MonitorWorkAreas().front();
+  const POINT places[] = {{-38, -31}, {work.right - 20, 40}, {40, work.bottom + 300}};
+  for (const POINT& place : places) {
+    ::SetWindowPos(viewer.Handle(), nullptr, place.x, place.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    viewer.SetList(SampleList());
+    viewer.Open(ViewerPage::List, false);
+    RECT shown{};
+    ASSERT_TRUE(::GetWindowRect(viewer.Handle(), &shown));
+    EXPECT_GE(shown.left, work.left) << place.x << "," << place.y;
+    EXPECT_GE(shown.top, work.top) << place.x << "," << place.y;
+    EXPECT_LE(shown.right, work.right) << place.x << "," << place.y;
+    EXPECT_LE(shown.bottom, work.bottom) << place.x << "," << place.y;
+    viewer.Close();
+  }
 }
 
 TEST(ContentViewer, ListPageShowsSavesAndCopiesTheRows) {

@@ -272,6 +272,63 @@ TEST_F(MainWindowSystemLists, ARightClickSelectsTheRowAndOpensItsListsMenu) {
   }
 }
 
+// Moves the pointer onto the open menu, over a row further down the list,
+// then closes the menu: as when a user picks the menu's second entry.
+POINT g_menuEntry{};
+int g_menuTicks = 0;
+void CALLBACK PointAtTheEntryThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND popup = ::FindWindowW(L"#32768", nullptr);
+  if (!popup || !::IsWindowVisible(popup)) return;
+  if (++g_menuTicks == 1) {
+    RECT menu{};
+    ::GetWindowRect(popup, &menu);
+    g_menuEntry.x = std::min(menu.right - 4, g_menuEntry.x);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = ::MulDiv(g_menuEntry.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    move.mi.dy = ::MulDiv(g_menuEntry.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &move, sizeof move);
+  } else if (g_menuTicks >= 4) {
+    ::EndMenu();
+    ::KillTimer(nullptr, timer);
+  }
+}
+
+TEST_F(MainWindowSystemLists, ThePointerLeftOnAnotherRowByTheMenuDoesNotMoveTheSelection) {
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  ::SetForegroundWindow(window_.hwnd());
+  PressKey(VK_F7);
+  test::PumpMessagesFor(100);
+  ASSERT_GT(Rows().size(), 4u);
+  RECT first{LVIR_BOUNDS, 0, 0, 0}, fourth{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageW(List(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&first)));
+  ASSERT_TRUE(::SendMessageW(List(), LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&fourth)));
+  POINT click{first.left + 10, (first.top + first.bottom) / 2};
+  ::ClientToScreen(List(), &click);
+  // Where the menu's entry lies, two rows below the clicked one.
+  g_menuEntry = POINT{click.x + 30, click.y + (fourth.top - first.top)};
+  g_menuTicks = 0;
+  test::MouseTo(click);
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &PointAtTheEntryThenClose);
+  // Press and release in one go, as the list follows a pressed button in a loop of its own.
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  ::SendInput(2, press, sizeof(INPUT));
+  test::PumpMessagesFor(500);
+  ::KillTimer(nullptr, timer);
+  ASSERT_GE(g_menuTicks, 4) << "the menu opened";
+  // The list's hover time passes with the pointer resting on the fourth row.
+  test::PumpMessagesFor(1500);
+  EXPECT_EQ(window_.Views()->SelectedGeneralRow(), 1);
+  // Hot tracking itself stays: a pointer that moves on selects the row it rests on.
+  test::MouseTo(POINT{g_menuEntry.x - 10, g_menuEntry.y});
+  test::PumpMessagesFor(1500);
+  EXPECT_EQ(window_.Views()->SelectedGeneralRow(), 3);
+}
+
 TEST_F(MainWindowSystemLists, LocatingAFileHandsExplorerTheQuotedPath) {
   test::FixtureProcess fixture;
   PressKey(VK_F7);
@@ -399,11 +456,11 @@ TEST_F(MainWindowSystemLists, ServicesStartAndStopFromTheMenuWhileTheWindowPaint
   EXPECT_EQ(g_watch.offered, 0);
   EXPECT_FALSE(window_.HourglassShown());
 
-  // The list keeps the state of its fill until F5.
-  EXPECT_EQ(Rows()[static_cast<size_t>(row)].cells[2], L"");
-  PressKey(VK_F5);
-  EXPECT_EQ(Rows()[static_cast<size_t>(RowOfService(service.name()))].cells[2], L"Gestartet");
-  Select(RowOfService(service.name()));
+  // The row shows the new state at once and stays the selected one.
+  const int started = RowOfService(service.name());
+  ASSERT_GE(started, 0);
+  EXPECT_EQ(Rows()[static_cast<size_t>(started)].cells[2], L"Gestartet");
+  EXPECT_EQ(window_.Views()->SelectedGeneralRow(), started);
   EXPECT_TRUE(window_.RunCommand(ids::StartServiceCommand));
   EXPECT_TRUE(said_.empty()) << "a running service counts as started";
 
@@ -420,7 +477,10 @@ TEST_F(MainWindowSystemLists, ServicesStartAndStopFromTheMenuWhileTheWindowPaint
   EXPECT_TRUE(window_.RunCommand(ids::StopServiceCommand));
   EXPECT_EQ(said_.size(), 1u);
   EXPECT_TRUE(service.WaitForState(SERVICE_STOPPED, 100));
-  EXPECT_EQ(Rows()[static_cast<size_t>(RowOfService(service.name()))].cells[2], L"Gestartet");
+  const int stopped = RowOfService(service.name());
+  ASSERT_GE(stopped, 0);
+  EXPECT_EQ(Rows()[static_cast<size_t>(stopped)].cells[2], L"");
+  EXPECT_EQ(window_.Views()->SelectedGeneralRow(), stopped);
 }
 
 TEST_F(MainWindowSystemLists, AServiceThatCannotStartIsSaidWithTheSystemsReason) {

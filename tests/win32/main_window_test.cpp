@@ -4,11 +4,14 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/commands.h"
+#include "app/find_dialog.h"
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "core/system_facts.h"
@@ -17,6 +20,7 @@
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
 #include "support/fixture_process.h"
+#include "support/input.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
 #include "win/unicode.h"
@@ -35,7 +39,7 @@ struct Expected {
 
 // German and English captions, nesting, shortcuts and check marks at start.
 const Expected kMenu[] = {
-    {0, "&Datei", "File", nullptr, false, false},
+    {0, "&Datei", "&File", nullptr, false, false},
     {1, "Sprache", "Language", nullptr, false, false},
     {2, "Deutsch", "German", nullptr, true, true},
     {2, "Englisch (not yet finished)", "English (not yet finished)", nullptr, false, true},
@@ -44,24 +48,24 @@ const Expected kMenu[] = {
     {2, "INI-Datei (Im Quilbo Verzeichnis)", "INI-File (Quilbo Directory)", nullptr, false, true},
     {2, "INI-Datei (Anwendungsdaten Verzeichnis)", "INI-File (Application Data Directory)", nullptr, false, true},
     {1, nullptr, nullptr, nullptr, false, false},
-    {1, "&Beenden", "Quit", nullptr, false, false},
-    {0, "&Bearbeiten", "Edit", nullptr, false, false},
-    {1, "&Suchen...", "Search...", nullptr, false, false},
+    {1, "&Beenden", "&Quit", nullptr, false, false},
+    {0, "&Bearbeiten", "&Edit", nullptr, false, false},
+    {1, "&Suchen...", "&Search...", nullptr, false, false},
     {1, "Fenster suchen...", "Find Window...", "Ctrl+F3", false, false},
-    {0, "&Anzeigen", "Show", nullptr, false, false},
+    {0, "&Anzeigen", "&Show", nullptr, false, false},
     {1, "Fenster", "Windows", "F4", false, false},
-    {1, "Fenster && &Controls", "Windows && Controls", "F6", false, false},
-    {1, "&Prozesse", "Processes", "F7", false, false},
-    {1, "&Treiber", "Drivers", "F8", false, false},
-    {1, "&Dienste", "Services", "F9", false, false},
-    {0, "&Tools", "Tools", nullptr, false, false},
+    {1, "Fenster && &Controls", "Windows && &Controls", "F6", false, false},
+    {1, "&Prozesse", "&Processes", "F7", false, false},
+    {1, "&Treiber", "&Drivers", "F8", false, false},
+    {1, "&Dienste", "&Services", "F9", false, false},
+    {0, "&Tools", "&Tools", nullptr, false, false},
     {1, "Code Generator...", "Code Generator...", "Ctrl+G", false, false},
     {1, "Color Picker...", "Color Picker...", nullptr, false, false},
     {1, "System Informationen...", "System Information...", nullptr, false, false},
-    {0, "&Aktionen", "Actions", nullptr, false, false},
+    {0, "&Aktionen", "&Actions", nullptr, false, false},
     {1, "Fenster schlie\xC3\x9F" "en", "Close Window", nullptr, false, false},
     {1, "Prozess beenden", "Terminate Process", nullptr, false, false},
-    {0, "Ansicht", "View", nullptr, false, false},
+    {0, "Ansicht", "&View", nullptr, false, false},
     {1, "Objekt Inspector", "Object Inspector", "F11", false, false},
     {1, "Skin", "Skin", nullptr, false, false},
     {2, "Standard", "Standard", nullptr, true, true},
@@ -219,10 +223,11 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
   for (unsigned id : {ids::PickWindowCommand, ids::ForegroundModeCommand, ids::FollowFocusCommand, ids::UnderMouseCommand})
     EXPECT_TRUE(::SendMessageW(pick, TB_ISBUTTONENABLED, id, 0)) << id;
 
-  // Both status-bar check boxes are hidden; "alles ausklappen" is checked.
+  // The window list shows at start, and with it its invisible-windows check
+  // box; "alles ausklappen" belongs to the tree and is hidden, but checked.
   HWND invisible = ::GetDlgItem(window_.StatusBar(), ids::InvisibleWindowsCheck);
   HWND expandAll = ::GetDlgItem(window_.StatusBar(), ids::ExpandAllCheck);
-  EXPECT_FALSE(::GetWindowLongW(invisible, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_TRUE(::GetWindowLongW(invisible, GWL_STYLE) & WS_VISIBLE);
   EXPECT_FALSE(::GetWindowLongW(expandAll, GWL_STYLE) & WS_VISIBLE);
   EXPECT_EQ(::SendMessageW(expandAll, BM_GETCHECK, 0, 0), BST_CHECKED);
   wchar_t label[64] = {};
@@ -253,13 +258,13 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
         "&Control Position anzeigen (Flash)", "&Control aktivieren / deaktivieren",
         "Control verstecken / anzeigen", "Control schlie\xC3\x9F" "en", "", "Control &Text auslesen",
         "Automatische Klassenerkennung", "Memo Klasse", "Listbox Klasse", "ListView Klasse", "TreeView Klasse"},
-       {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Control Position (Flash)",
-        "Enable / Disable Control", "Hide / Show Control", "Close Control", "", "Get Control Text...",
+       {"&Copy", "Window Title / Text", "Window Class", "Window Handle", "Show &Control Position (Flash)",
+        "&Enable / Disable Control", "Hide / Show Control", "Close Control", "", "Get Control &Text...",
         "Automatic Class Recognition", "Memo Class", "Listbox Class", "ListView Class", "TreeView Class"}},
       {MenuId::WindowList,
        {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle", "&Fenster anzeigen",
         "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen"},
-       {"Copy", "Window Title / Text", "Window Class", "Window Handle", "Show Window", "Close Window", "",
+       {"&Copy", "Window Title / Text", "Window Class", "Window Handle", "&Show Window", "Close Window", "",
         "Show Window Controls"}},
       {MenuId::ProcessList, {"Prozess beenden", "Datei lokalisieren..."}, {"Terminate Process", "Localize File..."}},
       {MenuId::DriverList, {"Datei lokalisieren..."}, {"Localize File..."}},
@@ -335,7 +340,7 @@ TEST_F(MainWindow, TreeMenuActionsWorkOnTheCurrentWindow) {
   ::DestroyWindow(target);
 }
 
-TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
+TEST_F(MainWindow, AWindowClosedFromTheListLeavesItAtOnce) {
   test::FixtureProcess fixture;
   const HWND target = fixture.Window("apostrophe");
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::WindowListCommand, 0);
@@ -359,10 +364,10 @@ TEST_F(MainWindow, AWindowClosedFromTheListStaysListedUntilRefresh) {
   window_.Views()->SelectRow(list, window_.Views()->WindowListRowOf(target));
   ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CloseListedWindowCommand, 0);
   EXPECT_FALSE(::IsWindow(target));
-  EXPECT_TRUE(listed()) << "a window that closed itself costs no refresh";
-  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::RefreshCommand, 0);
-  window_.Views()->FinishWindowList();
   EXPECT_FALSE(listed());
+  EXPECT_EQ(window_.Views()->WindowRows().rows.size(),
+            static_cast<size_t>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)))
+      << "the rows kept match the rows shown";
 }
 
 // A listed top-level window of this thread (WS_SYSMENU, no owner, visible).
@@ -630,6 +635,197 @@ TEST_F(MainWindow, FindSearchesTheWindowListAndSaysWhatItMissed) {
   EXPECT_TRUE(said.empty());
   window_.Find(L"no window is called this");
   EXPECT_EQ(said.size(), 1u);
+  ::DestroyWindow(target);
+}
+
+// The access key of a caption (the letter after a single '&'), 0 for none.
+wchar_t AccessKey(const std::wstring& caption) {
+  for (size_t at = 0; at + 1 < caption.size(); ++at) {
+    if (caption[at] != L'&') continue;
+    if (caption[at + 1] != L'&') return static_cast<wchar_t>(std::towupper(caption[at + 1]));
+    ++at;
+  }
+  return 0;
+}
+
+TEST_F(MainWindow, EveryEnglishMenuBarEntryHasAnAccessKeyOfItsOwn) {
+  ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::EnglishCommand, 0);
+  HMENU bar = ::GetMenu(window_.hwnd());
+  std::set<wchar_t> keys;
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+    wchar_t text[64] = {};
+    ::GetMenuStringW(bar, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    if (std::wstring(text) == L"?") continue;
+    const wchar_t key = AccessKey(text);
+    EXPECT_NE(key, 0) << win::Narrow(text);
+    EXPECT_TRUE(keys.insert(key).second) << win::Narrow(text) << " shares its key";
+  }
+
+  // Alt+F then opens the File menu, as a user types it.
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  ::SetForegroundWindow(window_.hwnd());
+  ::SetFocus(window_.hwnd());
+  const test::MenusSeen seen = test::WatchMenus(
+      [] {
+        test::Chord({VK_MENU, 'F'});
+      },
+      600, [this](MSG& m) { return window_.PreTranslateMessage(&m); });
+  EXPECT_EQ(seen.popup, ::GetSubMenu(bar, 0));
+}
+
+TEST_F(MainWindow, AKeyWithAltLeavesTheMenuBarAlone) {
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  ::SetForegroundWindow(window_.hwnd());
+  ::SetFocus(window_.hwnd());
+  auto loop = [this](MSG& m) { return window_.PreTranslateMessage(&m); };
+  for (WORD key : {WORD{'C'}, WORD{'T'}}) {
+    SCOPED_TRACE(static_cast<char>(key));
+    const bool columns = window_.State().Option(ViewOption::TreeInColumns);
+    const test::MenusSeen seen = test::WatchMenus(
+        [key] {
+          test::Chord({VK_MENU, key});
+        },
+        600, loop);
+    EXPECT_FALSE(seen.menuBarActive);
+    EXPECT_EQ(seen.popup, nullptr);
+    if (key == 'C') {
+      EXPECT_NE(window_.State().Option(ViewOption::TreeInColumns), columns) << "the key ran";
+    }
+  }
+  // Alt alone still puts the menu bar in menu mode.
+  EXPECT_TRUE(test::WatchMenus([] { test::Chord({VK_MENU}); }, 600, loop).menuBarActive);
+}
+
+TEST_F(MainWindow, TheTreeHasItsMenuInEveryViewThatShowsIt) {
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  ::SetForegroundWindow(window_.hwnd());
+  auto loop = [this](MSG& m) { return window_.PreTranslateMessage(&m); };
+  // The window list first, then the whole tree (F4, F6).
+  window_.RunCommand(ids::WindowListCommand);
+  window_.Views()->FinishWindowList();
+  window_.RunCommand(ids::WindowTreeCommand);
+  window_.Views()->FinishTreeBuild();
+  const HWND tree = window_.Views()->TreeControl().hwnd();
+  ASSERT_GT(window_.Views()->Tree().Count(), 0u);
+  POINT node{30, 8};
+  ::ClientToScreen(tree, &node);
+  test::MouseTo(node);
+  const test::MenusSeen clicked = test::WatchMenus(
+      [] {
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        ::SendInput(2, click, sizeof(INPUT));
+      },
+      600, loop);
+  EXPECT_EQ(clicked.popup, window_.TreeMenu());
+  // From the keyboard too, on the focused node.
+  ASSERT_NE(window_.Views()->TreeControl().FocusedNode(), kNoNode);
+  ::SetFocus(tree);
+  const test::MenusSeen keyed = test::WatchMenus(
+      [] {
+        test::Chord({VK_SHIFT, VK_F10});
+      },
+      600, loop);
+  EXPECT_EQ(keyed.popup, window_.TreeMenu());
+}
+
+TEST_F(MainWindow, TheMouseCoordinatesFollowThePointerInEveryView) {
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  auto shown = [this] {
+    wchar_t text[48] = {};
+    ::SendMessageW(window_.StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  // A following mode first: leaving it once stopped the coordinates for good.
+  const unsigned views[] = {ids::UnderMouseCommand, ids::WindowListCommand, ids::WindowTreeCommand,
+                            ids::PickWindowCommand, ids::ForegroundModeCommand};
+  int step = 0;
+  for (unsigned view : views) {
+    SCOPED_TRACE(view);
+    ASSERT_TRUE(window_.RunCommand(view));
+    ++step;
+    test::MouseTo(POINT{150 + 13 * step, 120 + 7 * step});
+    test::PumpMessagesFor(200);
+    POINT at{};
+    ::GetCursorPos(&at);
+    EXPECT_EQ(shown(), L"(" + std::to_wstring(at.x) + L"," + std::to_wstring(at.y) + L")");
+  }
+  // Unticked, the panel empties and stays so.
+  window_.RunCommand(ids::MouseCoordinatesCommand);
+  test::MouseTo(POINT{300, 250});
+  test::PumpMessagesFor(200);
+  EXPECT_EQ(shown(), L"");
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[128] = {};
+  ::GetWindowTextW(window, text, 128);
+  return text;
+}
+
+// `upper` lies above `lower` in the z-order.
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (w == upper) return true;
+    if (w == lower) return false;
+  }
+  return false;
+}
+
+std::string ZOrder(HWND a, HWND b) {
+  std::string order;
+  int at = 0;
+  for (HWND w = ::GetTopWindow(nullptr); w && at < 400; w = ::GetWindow(w, GW_HWNDNEXT), ++at) {
+    if (w == a) order += " dialog@" + std::to_string(at);
+    if (w == b) order += " main@" + std::to_string(at);
+  }
+  return order + " topmost " + std::to_string((::GetWindowLongW(a, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) +
+         std::to_string((::GetWindowLongW(b, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) + " owner " +
+         std::to_string(::GetWindow(a, GW_OWNER) == b);
+}
+
+TEST_F(MainWindow, TheFindDialogSpeaksTheInterfaceLanguageAndStaysInFront) {
+  ::ShowWindow(window_.hwnd(), SW_SHOW);
+  ::SetForegroundWindow(window_.hwnd());
+  HWND target =
+      ::CreateWindowExW(0, L"Button", L"find me in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                        80, 40, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  window_.RunCommand(ids::WindowListCommand);
+  const int row = window_.Views()->WindowListRowOf(target);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(window_.RunCommand(ids::FindKeyCommand));
+  const HWND dialog = window_.FindDialogWindow();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(WindowText(dialog), L"Suchen");
+  EXPECT_EQ(WindowText(::GetDlgItem(dialog, FindDialog::FindNextButton)), L"&Weitersuchen");
+  // Switched while open, it follows.
+  win::SwitchLanguage(Language::English);
+  EXPECT_EQ(WindowText(dialog), L"Search");
+  EXPECT_EQ(WindowText(::GetDlgItem(dialog, FindDialog::FindNextButton)), L"&Find Next");
+  win::SwitchLanguage(Language::German);
+
+  // Find Next gives the list the focus, and the dialog stays in front.
+  ::SetDlgItemTextW(dialog, FindDialog::TextField, L"find me in");
+  ::SendMessageW(::GetDlgItem(dialog, FindDialog::FindNextButton), BM_CLICK, 0, 0);
+  const std::string atOnce = ZOrder(dialog, window_.hwnd());
+  test::PumpMessagesFor(200);
+  EXPECT_EQ(::SendMessageW(window_.Views()->WindowList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                           LVNI_SELECTED),
+            row);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  EXPECT_TRUE(Above(dialog, window_.hwnd())) << atOnce << " then " << ZOrder(dialog, window_.hwnd());
+
+  // Esc puts it away; Ctrl+F brings it back with its text.
+  MSG escape{::GetDlgItem(dialog, FindDialog::TextField), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  ::SetFocus(escape.hwnd);
+  EXPECT_TRUE(window_.PreTranslateMessage(&escape));
+  EXPECT_FALSE(::IsWindowVisible(dialog));
+  EXPECT_EQ(window_.FindDialogWindow(), nullptr);
+  ASSERT_TRUE(window_.RunCommand(ids::FindKeyCommand));
+  EXPECT_EQ(window_.FindDialogWindow(), dialog);
+  EXPECT_EQ(WindowText(::GetDlgItem(dialog, FindDialog::TextField)), L"find me in");
   ::DestroyWindow(target);
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "support/fixture_process.h"
+#include "support/input.h"
+#include "win/button_menu.h"
 #include "win/handles.h"
 #include "win/modal_loop.h"
 #include "win/subclass.h"
@@ -172,6 +177,88 @@ TEST(NestedLoops, PumpReturnsWhileASenderKeepsPosting) {
   ::PostMessageW(poster, WM_APP, 0, 0);
   EXPECT_TRUE(PumpWaitingMessages());
   ::DestroyWindow(poster);
+}
+
+// A bar's parent that gives its button a hint.
+LRESULT CALLBACK HintingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+    static wchar_t hint[] = L"a long hint over the first entry";
+    reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = hint;
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+struct MenuWatch {
+  HWND tooltip = nullptr;
+  int ticksInMenu = 0;
+  bool tooltipSeen = false;
+};
+MenuWatch g_menuWatch;
+
+// Looks at the tooltip while the menu is open, long enough for its pause to
+// pass, then closes the menu.
+void CALLBACK WatchTooltipInMenu(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND popup = ::FindWindowW(L"#32768", nullptr);
+  if (!popup || !::IsWindowVisible(popup)) return;
+  if (::IsWindowVisible(g_menuWatch.tooltip)) g_menuWatch.tooltipSeen = true;
+  if (++g_menuWatch.ticksInMenu >= 20) ::EndMenu();
+}
+
+TEST(ButtonMenu, TheButtonsTooltipStaysAwayWhileItsMenuIsOpen) {
+  WNDCLASSW parentClass{};
+  parentClass.lpfnWndProc = &HintingParent;
+  parentClass.hInstance = ::GetModuleHandleW(nullptr);
+  parentClass.lpszClassName = L"QuilboHintingParent";
+  ::RegisterClassW(&parentClass);
+  UniqueHwnd parent(::CreateWindowExW(WS_EX_TOPMOST, L"QuilboHintingParent", L"bar",
+                                      WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                      nullptr, nullptr, nullptr));
+  ASSERT_TRUE(parent);
+  const HWND bar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                                     WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS, 0, 0,
+                                     300, 40, parent.get(), nullptr, nullptr, nullptr);
+  ::SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  TBBUTTON button{};
+  button.iBitmap = I_IMAGENONE;
+  button.idCommand = 7;
+  button.fsState = TBSTATE_ENABLED;
+  button.fsStyle = BTNS_DROPDOWN;
+  button.iString = -1;
+  ::SendMessageW(bar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+  ::SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+  ::SetForegroundWindow(parent.get());
+  UniqueMenu menu(::CreatePopupMenu());
+  ::AppendMenuW(menu.get(), MF_STRING, 1, L"first entry");
+  ::AppendMenuW(menu.get(), MF_STRING, 2, L"second entry");
+
+  // The pointer rests on the button until its hint shows.
+  RECT place{};
+  ::SendMessageW(bar, TB_GETRECT, 7, reinterpret_cast<LPARAM>(&place));
+  ::MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&place), 2);
+  test::MouseTo(POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  g_menuWatch = {};
+  g_menuWatch.tooltip = reinterpret_cast<HWND>(::SendMessageW(bar, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(g_menuWatch.tooltip);
+  for (int wait = 0; wait < 30 && !::IsWindowVisible(g_menuWatch.tooltip); ++wait)
+    test::PumpMessagesFor(100);
+  ASSERT_TRUE(::IsWindowVisible(g_menuWatch.tooltip)) << "the hint shows before the menu opens";
+
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &WatchTooltipInMenu);
+  TrackMenuUnderButton(menu.get(), bar, 7, parent.get(), TPM_RETURNCMD);
+  ::KillTimer(nullptr, timer);
+  EXPECT_GE(g_menuWatch.ticksInMenu, 20) << "the menu was open for the whole watch";
+  EXPECT_FALSE(g_menuWatch.tooltipSeen);
+  // The bar's hints work again once the menu has gone.
+  test::MouseTo(POINT{place.left + 2, place.top + 2});
+  test::MouseTo(POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+  bool shownAgain = false;
+  for (int wait = 0; wait < 30 && !shownAgain; ++wait) {
+    test::PumpMessagesFor(100);
+    shownAgain = ::IsWindowVisible(g_menuWatch.tooltip) != FALSE;
+  }
+  EXPECT_TRUE(shownAgain);
 }
 
 }  // namespace

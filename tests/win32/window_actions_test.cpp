@@ -51,20 +51,26 @@ TEST(WindowActionsOnProcesses, AHungWindowCostsItsProcess) {
   HWND hung = fixture.Window("hung");
   ASSERT_TRUE(::PostMessageW(hung, WM_APP + 1, 0, 0));
   ::Sleep(300);
-  EXPECT_TRUE(CloseWindowOrProcess(hung));
   win::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, fixture.ProcessId()));
-  EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0);
+  ASSERT_TRUE(process);
+  EXPECT_TRUE(CloseWindowOrProcess(hung));
+  // Gone on return, so that a list read next no longer shows it.
+  EXPECT_EQ(::WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
 }
 
 TEST(WindowActionsOnProcesses, TerminateByNameEndsEveryMatchButNeverUs) {
   test::FixtureProcess first;
   test::FixtureProcess second;
+  win::UniqueHandle processes[] = {
+      win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, first.ProcessId())),
+      win::UniqueHandle(::OpenProcess(SYNCHRONIZE, FALSE, second.ProcessId()))};
   // A prefix of the name is no match.
   EXPECT_FALSE(TerminateProcessByName(L"fixture_ap"));
   EXPECT_TRUE(TerminateProcessByName(L"  C:\\somewhere\\else\\FIXTURE_APP.EXE "));
-  for (DWORD id : {first.ProcessId(), second.ProcessId()}) {
-    win::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
-    EXPECT_TRUE(!process || ::WaitForSingleObject(process.get(), 5000) == WAIT_OBJECT_0) << id;
+  // Both gone on return, so that a list read next no longer shows them.
+  for (const win::UniqueHandle& process : processes) {
+    ASSERT_TRUE(process);
+    EXPECT_EQ(::WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
   }
   std::wstring self = GetOwnExePath();
   EXPECT_FALSE(TerminateProcessByName(self.substr(self.find_last_of(L"\\/") + 1)));

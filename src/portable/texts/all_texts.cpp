@@ -15,6 +15,7 @@ std::span<const TranslationTable* const> AllTranslationTables() {
       &texts::kColorPicker,
       &texts::kMessageLog,
       &texts::kSendMessage,
+      &texts::kFindDialog,
   };
   return tables;
 }

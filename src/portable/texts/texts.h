@@ -14,5 +14,6 @@ extern const TranslationTable kAboutBox;         // about_box_texts.cpp
 extern const TranslationTable kColorPicker;      // colour_picker_texts.cpp
 extern const TranslationTable kMessageLog;       // message_log_texts.cpp
 extern const TranslationTable kSendMessage;      // message_log_texts.cpp
+extern const TranslationTable kFindDialog;       // find_dialog_texts.cpp
 
 }  // namespace quilbo::texts
