@@ -94,7 +94,10 @@ struct Location {
   int index = -1;  // Element: index register; Field: field number
   bool readOnly = false;
   std::string loopControl;  // name of the for-loop variable this is, if any
-  // StringChar: the string's location (and `index` the character's register)
+  // StringChar: the string's location (and `index` the character's register).
+  // Element, Field: the aggregate's location, read only where the place is
+  // used (`reg` is unset then), so that code run between parsing and use
+  // (later arguments, the right side of :=) cannot leave a stale pointer.
   std::shared_ptr<Location> base;
   // Property
   const ClassMember* member = nullptr;
@@ -339,6 +342,16 @@ class Compiler {
     if (l.mode == Location::Mode::Register) return l.reg;
     Operand o = load(l);
     return toRegister(o);
+  }
+  // Register with the aggregate an element or field lies in, read now.
+  int aggregateOf(Location& location);
+  // Reads the aggregate of an element or field once, for a place used twice
+  // with nothing run in between.
+  void settle(Location& location) {
+    if (location.base && location.mode != Location::Mode::StringChar) {
+      location.reg = aggregateOf(location);
+      location.base.reset();
+    }
   }
 
   // ---- Expressions and designators: compiler_expressions.cpp

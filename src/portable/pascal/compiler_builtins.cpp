@@ -433,6 +433,7 @@ Location Compiler::emitStep(BuiltinCall& call) {
     if (narrowing >= 0 && narrowing != 4) emit(Op::CVT, variable.reg, variable.reg, 0, narrowing);
     return Location{};
   }
+  settle(variable);
   Operand current = load(variable);
   current.type = wide ? int64Type_ : integerType_;
   Operand sum = binary(Tok::Plus, std::move(current), std::move(step), call.at);

@@ -187,10 +187,10 @@ Operand Compiler::load(Location& location) {
         emit(op, result, location.reg);
       } else if (location.mode == Location::Mode::Element) {
         op = counted ? Op::LDELM : Op::LDEL;
-        emit(op, result, location.reg, location.index);
+        emit(op, result, aggregateOf(location), location.index);
       } else {
         op = counted ? Op::LDFLDM : Op::LDFLD;
-        emit(op, result, location.reg, location.index);
+        emit(op, result, aggregateOf(location), location.index);
       }
       return registerOperand(location.type, result, true, counted);
     }
@@ -216,6 +216,34 @@ Operand Compiler::load(Location& location) {
   }
 }
 
+int Compiler::aggregateOf(Location& location) {
+  if (!location.base) return location.reg;
+  // The chain of selectors walked from its root without recursion: its
+  // length is the script's to choose.
+  std::vector<const Location*> chain;
+  const Location* step = location.base.get();
+  while ((step->mode == Location::Mode::Element || step->mode == Location::Mode::Field) &&
+         step->base) {
+    chain.push_back(step);
+    step = step->base.get();
+  }
+  Location root = *step;
+  int aggregate = aggregateRegister(root);
+  bool temporary = root.mode == Location::Mode::Reference || root.mode == Location::Mode::Element ||
+                   root.mode == Location::Mode::Field;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    Location inner = **it;
+    inner.base.reset();
+    inner.reg = aggregate;
+    Operand value = load(inner);
+    int next = toRegister(value);
+    if (temporary) freeRegister(aggregate, routine_->slotIsManaged[aggregate] != 0);
+    aggregate = next;
+    temporary = true;
+  }
+  return aggregate;
+}
+
 // Register holding a pointer to the location's slot.
 int Compiler::addressOf(Location& location) {
   switch (location.mode) {
@@ -227,13 +255,15 @@ int Compiler::addressOf(Location& location) {
     case Location::Mode::Reference:
       return location.reg;
     case Location::Mode::Element: {
+      int aggregate = aggregateOf(location);
       int address = plainTemp();
-      emit(Op::ADDREL, address, location.reg, location.index);
+      emit(Op::ADDREL, address, aggregate, location.index);
       return address;
     }
     case Location::Mode::Field: {
+      int aggregate = aggregateOf(location);
       int address = plainTemp();
-      emit(Op::ADDRFLD, address, location.reg, location.index);
+      emit(Op::ADDRFLD, address, aggregate, location.index);
       return address;
     }
     default:
@@ -329,10 +359,10 @@ void Compiler::store(Location& target, Operand value, const Token& at) {
       emit(counted ? Op::STINDM : Op::STIND, target.reg, reg);
       break;
     case Location::Mode::Element:
-      emit(counted ? Op::STELM : Op::STEL, target.reg, target.index, reg);
+      emit(counted ? Op::STELM : Op::STEL, aggregateOf(target), target.index, reg);
       break;
     case Location::Mode::Field:
-      emit(counted ? Op::STFLDM : Op::STFLD, target.reg, target.index, reg);
+      emit(counted ? Op::STFLDM : Op::STFLD, aggregateOf(target), target.index, reg);
       break;
     default:
       break;

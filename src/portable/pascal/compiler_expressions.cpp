@@ -700,25 +700,24 @@ Location Compiler::selectors(Location location, bool asStatement) {
       for (;;) {
         Token indexAt = token_;
         if (location.type->kind == Kind::StaticArray || location.type->kind == Kind::DynArray) {
-          int aggregate = aggregateRegister(location);
+          auto aggregate = std::make_shared<Location>(std::move(location));
           Operand index = expression();
-          Type* indexType =
-              location.type->kind == Kind::StaticArray ? location.type->index : integerType_;
+          const Type* arrayType = aggregate->type;
+          Type* indexType = arrayType->kind == Kind::StaticArray ? arrayType->index : integerType_;
           if (!isOrdinal(index.type) || !sameOrdinalFamily(indexType, index.type))
             errorAt(indexAt,
                     "Incompatible types: '" + indexType->name + "' and '" + index.type->name + "'");
-          if (index.isConst() && location.type->kind == Kind::StaticArray &&
-              (index.constant.integer < location.type->lo ||
-               index.constant.integer > location.type->hi))
+          if (index.isConst() && arrayType->kind == Kind::StaticArray &&
+              (index.constant.integer < arrayType->lo || index.constant.integer > arrayType->hi))
             errorAt(indexAt, "Constant expression violates subrange bounds");
           int indexReg = toRegister(index);
           Location element;
           element.mode = Location::Mode::Element;
-          element.type = location.type->elem;
-          element.reg = aggregate;
+          element.type = arrayType->elem;
           element.index = indexReg;
-          element.readOnly = location.readOnly;
-          location = element;
+          element.readOnly = aggregate->readOnly;
+          element.base = std::move(aggregate);
+          location = std::move(element);
         } else if (isText(location.type)) {
           Operand index = expression();
           if (!isInteger(index.type))
@@ -752,14 +751,13 @@ Location Compiler::selectors(Location location, bool asStatement) {
         for (std::size_t i = 0; i < location.type->fields.size(); ++i)
           if (lowerAscii(location.type->fields[i].name) == lower) fieldIndex = static_cast<int>(i);
         if (fieldIndex < 0) errorAt(fieldAt, "Unknown identifier '" + fieldName + "'");
-        int aggregate = aggregateRegister(location);
         Location field;
         field.mode = Location::Mode::Field;
         field.type = location.type->fields[fieldIndex].type;
-        field.reg = aggregate;
         field.index = fieldIndex;
         field.readOnly = location.readOnly;
-        location = field;
+        field.base = std::make_shared<Location>(std::move(location));
+        location = std::move(field);
         continue;
       }
       if (location.type->kind == Kind::Class) {
@@ -870,6 +868,10 @@ Location Compiler::callRoutine(int procIndex, const Token& at) {
   Proc* proc = program_->procs[procIndex].get();
   std::vector<int> args;
   std::vector<Operand> keep;
+  // var arguments by their place in `args`: their addresses are taken once
+  // every argument has been read, since a later one may resize the array
+  // an earlier one lies in
+  std::vector<std::pair<std::size_t, Location>> variables;
   std::size_t count = 0;
   if (accept(Tok::LParen)) {
     if (token_.kind != Tok::RParen) {
@@ -890,7 +892,8 @@ Location Compiler::callRoutine(int procIndex, const Token& at) {
             errorAt(variableAt, "Assignment to FOR-Loop variable '" + location.loopControl + "'");
           if (location.readOnly)
             errorAt(variableAt, "Constant object cannot be passed as var parameter");
-          args.push_back(addressOf(location));
+          variables.emplace_back(args.size(), std::move(location));
+          args.push_back(-1);
         } else {
           Token argAt = token_;
           Operand argument = convertAt(expression(), param.type, argAt);
@@ -904,6 +907,21 @@ Location Compiler::callRoutine(int procIndex, const Token& at) {
     expect(Tok::RParen);
   }
   if (count < proc->params.size()) errorAt(at, "Not enough actual parameters");
+  std::vector<int> holders;
+  for (auto& [position, location] : variables) {
+    if (location.mode == Location::Mode::Element || location.mode == Location::Mode::Field) {
+      // The callee may resize or replace the aggregate the place lies in
+      // (through a global or another var parameter); a reference held
+      // for the call keeps the address valid whatever it does.
+      Type* aggregateType = location.base ? location.base->type : nullptr;
+      settle(location);
+      int holder = aggregateType ? tempRegister(aggregateType) : newRegister(true);
+      emit(Op::MOVM, holder, location.reg);
+      location.reg = holder;
+      holders.push_back(holder);
+    }
+    args[position] = addressOf(location);
+  }
   int list = static_cast<int>(routine_->proc->argLists.size());
   routine_->proc->argLists.push_back(args);
   int destination = proc->result ? tempRegister(proc->result) : plainTemp();
@@ -914,6 +932,7 @@ Location Compiler::callRoutine(int procIndex, const Token& at) {
   if (proc->kind == ProcKind::Script && proc->level >= 2) hops = routine_->level - proc->level + 1;
   emit(op, destination, procIndex, list, hops);
   for (auto& argument : keep) drop(argument);
+  for (int holder : holders) freeRegister(holder, true);
   Location location;
   if (!proc->result) return location;
   location.mode = Location::Mode::Value;

@@ -84,6 +84,54 @@ TEST(DeepNesting, RoutinesAsDeepAsRealScriptsStillCompileAndRun) {
     EXPECT_EQ(run.output(), "deep\n");
 }
 
+// A var parameter whose array or record the callee itself resizes or
+// replaces: Pascal leaves the write undefined; here it lands in the
+// aggregate as it was at the call, and no freed memory is touched (the
+// sanitizer build reports any such access).
+struct VarIntoReplacedCase {
+    const char* name;
+    const char* source;
+    const char* output;
+};
+
+class VarIntoReplacedAggregate : public ::testing::TestWithParam<VarIntoReplacedCase> {};
+
+TEST_P(VarIntoReplacedAggregate, WritesTheAggregateHeldForTheCall) {
+    ScriptRun run = runScript(GetParam().source);
+    ASSERT_TRUE(run.compiled) << run.messageText();
+    EXPECT_EQ(run.result.status, RunStatus::Finished) << run.result.error.format();
+    EXPECT_EQ(run.output(), GetParam().output);
+}
+
+const VarIntoReplacedCase kVarIntoReplacedCases[] = {
+    {"ArrayEmptied",
+     "var a: array of string;\n"
+     "procedure P(var s: string); begin SetLength(a, 0); s := s + 'x'; WriteLn(s); end;\n"
+     "begin SetLength(a, 1); a[0] := 'old'; P(a[0]); WriteLn(IntToStr(Length(a))); end.",
+     "oldx\n0\n"},
+    {"ArrayGrownUnderARecordField",
+     "type TItem = record Name: string; Size: Integer; end;\n"
+     "var items: array of TItem;\n"
+     "procedure P(var n: Integer); begin SetLength(items, 100000); n := 5; end;\n"
+     "begin SetLength(items, 1); items[0].Size := 1; P(items[0].Size);\n"
+     "  WriteLn(IntToStr(items[0].Size) + ' ' + IntToStr(Length(items))); end.",
+     "1 100000\n"},
+    {"InnerArrayEmptiedThroughTheOuter",
+     "var grid: array of array of string;\n"
+     "procedure P(var s: string); begin SetLength(grid, 0); s := 'x'; end;\n"
+     "begin SetLength(grid, 1); SetLength(grid[0], 1); P(grid[0][0]); WriteLn(IntToStr(Length(grid))); end.",
+     "0\n"},
+    {"ArrayEmptiedThroughAVarParameter",
+     "var a: array of string;\n"
+     "procedure Q(var s: string); begin SetLength(a, 0); s := 'x'; end;\n"
+     "procedure R(var s: string); begin Q(s); s := s + 'y'; WriteLn(s); end;\n"
+     "begin SetLength(a, 1); R(a[0]); WriteLn(IntToStr(Length(a))); end.",
+     "xy\n0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VarIntoReplacedAggregate, ::testing::ValuesIn(kVarIntoReplacedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each file includes the next level eight times: 8^6 files from a few bytes.
 TEST(IncludeLimits, AFanOutOfIncludesStopsAtTheFileLimit) {
     RunOptions options;
