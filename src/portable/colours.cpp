@@ -56,9 +56,9 @@ Colour ChangeBrightness(Colour colour, int percent) {
                                              Towards(BlueOf(colour), target, percent));
 }
 
-int ZoomOut(int level) { return level <= kSmallestZoomLevel ? level : level / 2; }
+int ZoomIn(int level) { return level <= kSmallestZoomLevel ? level : level / 2; }
 
-int ZoomIn(int level) { return std::min(level * 2, kLargestZoomLevel); }
+int ZoomOut(int level) { return std::min(level * 2, kLargestZoomLevel); }
 
 int ZoomedExtent(int magnifierExtent, int level) {
   return std::max(3, magnifierExtent * level / 100);
