@@ -57,14 +57,7 @@ void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
 // The window list gives a window 200 ms to name its icon.
 constexpr UINT kIconTimeoutMs = 200;
 
-void SkinList(HWND list) {
-  const Skin& skin = win::CurrentSkin();
-  const COLORREF window = win::ToColorRef(skin.colors.window);
-  ListView_SetBkColor(list, window);
-  ListView_SetTextBkColor(list, window);
-  ListView_SetTextColor(list, win::ToColorRef(skin.colors.text));
-  win::ApplySkinToControl(list, skin);
-}
+void SkinList(HWND list) { win::ApplySkinToList(list, win::CurrentSkin()); }
 
 int IconSize(HWND reference) {
   const int dpi = static_cast<int>(::GetDeviceCaps(win::WindowDc(reference).get(), LOGPIXELSY));
