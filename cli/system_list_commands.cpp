@@ -49,14 +49,14 @@ int Drivers(const Arguments& args, bool json) {
   if (!NoArguments(args, "usage: quilbo-cli drivers [--json]\n")) return 1;
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   ListContent list;
-  for (const system::LoadedDriver& driver : system::ListDriverEntries()) {
-    const std::string path = win::Narrow(driver.path);
-    const std::string address =
-        DriverAddressText<char>(driver.address, system::kDriverAddressDigits);
+  // The main window's rows, in its order and with its form of the path.
+  for (system::SystemListRow& row : system::DriverListRows(system::ListDriverEntries())) {
+    std::string path = win::Narrow(row.columns[0]);
+    std::string address = win::Narrow(row.columns[1]);
     if (json)
-      out.push_back({{"path", path}, {"address", address}});
+      out.push_back({{"path", std::move(path)}, {"address", std::move(address)}});
     else
-      list.Rows.push_back({path, address});
+      list.Rows.push_back({std::move(path), std::move(address)});
   }
   Print(json, out, list, 2);
   return 0;

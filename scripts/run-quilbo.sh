@@ -10,7 +10,12 @@ export WINEPREFIX=${WINEPREFIX:-$PWD/build/win64/run-prefix}
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Starting Quilbo on $DISPLAY (prefix $WINEPREFIX); close it or press Ctrl+C to end."
-  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wine wineboot -i >/dev/null 2>&1 || true
+  fi
+  # Caption buttons need Wine's Marlett font in the prefix.
+  tests/wine/wine-desk.sh fonts "$WINEPREFIX"
   exec wine "$exe" "$@"
 fi
 

@@ -20,6 +20,7 @@
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
 #include "portable/texts/texts.h"
+#include "script/script_editor_frame.h"
 #include "settings/app_icon.h"
 #include "settings/tray_icon.h"
 #include "tools/icon_bar.h"
@@ -808,7 +809,9 @@ LRESULT TfrmQuilbo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ReopenInspectorAtStart();
       return 0;
     case WM_CLOSE:
-      // Closing is always allowed; the pick timer stops first.
+      // Closing is allowed unless the user keeps unsaved script edits; the
+      // pick timer stops first.
+      if (!script::ConfirmScriptEditsBeforeQuit()) return 0;
       PausePickTimer(true);
       SaveSettingsAtClose();
       ::DestroyWindow(hwnd());

@@ -13,6 +13,7 @@
 #include "app/main_window_ids.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
+#include "portable/system_lists.h"
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
 #include "win/skin_switch.h"
@@ -30,22 +31,6 @@ constexpr UINT kTreeNodesWaiting = WM_APP + 0x118;
 constexpr UINT kWindowRowsWaiting = WM_APP + 0x119;
 
 std::wstring MainText(const char* key) { return win::Widen(texts::kMainWindow.Text(key)); }
-
-// Texts compare as the program's lists always have: ASCII letters folded, the
-// rest by code unit, so "100" sorts before "20".
-template <typename Char>
-int CompareTextNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto fold = [](Char c) -> unsigned {
-      const unsigned u = static_cast<std::make_unsigned_t<Char>>(c);
-      return (u >= 'a' && u <= 'z') ? u - 32 : u;
-    };
-    const unsigned x = fold(a[i]), y = fold(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 HWND CreateReportList(HWND parent, unsigned id, DWORD extraStyle) {
   HWND list =
@@ -73,14 +58,7 @@ void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
 // The window list gives a window 200 ms to name its icon.
 constexpr UINT kIconTimeoutMs = 200;
 
-void SkinList(HWND list) {
-  const Skin& skin = win::CurrentSkin();
-  const COLORREF window = win::ToColorRef(skin.colors.window);
-  ListView_SetBkColor(list, window);
-  ListView_SetTextBkColor(list, window);
-  ListView_SetTextColor(list, win::ToColorRef(skin.colors.text));
-  win::ApplySkinToControl(list, skin);
-}
+void SkinList(HWND list) { win::ApplySkinToList(list, win::CurrentSkin()); }
 
 int IconSize(HWND reference) {
   const int dpi = static_cast<int>(::GetDeviceCaps(win::WindowDc(reference).get(), LOGPIXELSY));
@@ -242,7 +220,7 @@ void WindowViews::ClearSelection(HWND list) {
   ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-// Texts compare as the program's lists always have (CompareTextNoCase); rows
+// Texts compare as the program's lists always have (CompareListText); rows
 // that compare equal keep their order.
 void WindowViews::SortAndShow(HWND list, ShownList& shown, int column) {
   const bool descending = sortDescending_;
@@ -251,7 +229,7 @@ void WindowViews::SortAndShow(HWND list, ShownList& shown, int column) {
     return at < row.cells.size() ? std::wstring_view(row.cells[at]) : std::wstring_view();
   };
   std::stable_sort(shown.rows.begin(), shown.rows.end(), [&](const ListRow& a, const ListRow& b) {
-    const int order = CompareTextNoCase<wchar_t>(cell(a), cell(b));
+    const int order = CompareListText<wchar_t>(cell(a), cell(b));
     return descending ? order > 0 : order < 0;
   });
   ShowRows(list, shown);
@@ -609,7 +587,7 @@ void WindowViews::SortTree(int column) {
     return std::to_string(data.Handle);
   };
   nodes_.SortTopLevel([&](const TTreeData& a, const TTreeData& b) {
-    const int order = CompareTextNoCase<char>(key(a), key(b));
+    const int order = CompareListText<char>(key(a), key(b));
     return descending ? order > 0 : order < 0;
   });
   win::TreeList& tree = TreeView();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "win/skin_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -30,8 +31,11 @@ bool FactPage::Create(HWND parent, int id, bool checkBoxes) {
     col.iSubItem = column;
     ::SendMessageW(list_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col));
   }
+  ApplySkin();
   return true;
 }
+
+void FactPage::ApplySkin() { win::ApplySkinToList(list_, win::CurrentSkin()); }
 
 void FactPage::SetColumnTexts(const std::wstring& name, const std::wstring& value) {
   for (int column = 0; column < 2; ++column) {

@@ -21,6 +21,8 @@ class FactPage {
   const std::vector<FactRow>& rows() const { return rows_; }
   void SetColumnTexts(const std::wstring& name, const std::wstring& value);
   void SetFont(HFONT font);
+  // Takes up the current skin's colours; a page made later takes them at once.
+  void ApplySkin();
   // The value column fills what the name column leaves, but keeps `minimum`.
   void FitValueColumn(int minimum);
 

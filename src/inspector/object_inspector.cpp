@@ -888,12 +888,9 @@ void TfrmOI::ApplySkin() {
   if (!hwnd()) return;
   const Skin& skin = win::CurrentSkin();
   win::ApplySkinToFrame(hwnd(), skin);
-  if (List_) {
-    ListView_SetBkColor(List_, win::ToColorRef(skin.colors.window));
-    ListView_SetTextBkColor(List_, win::ToColorRef(skin.colors.window));
-    ListView_SetTextColor(List_, win::ToColorRef(skin.colors.text));
-    win::ApplySkinToControl(List_, skin);
-  }
+  if (List_) win::ApplySkinToList(List_, skin);
+  for (FactPage& page : factPages_)
+    if (page.hwnd()) page.ApplySkin();
   ::RedrawWindow(hwnd(), nullptr, nullptr,
                  RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }

@@ -153,9 +153,9 @@ std::string RatioText(double ratio) {
   return buffer;
 }
 
-int ZoomOut(int level) { return level <= kSmallestZoomLevel ? level : level / 2; }
+int ZoomIn(int level) { return level <= kSmallestZoomLevel ? level : level / 2; }
 
-int ZoomIn(int level) { return std::min(level * 2, kLargestZoomLevel); }
+int ZoomOut(int level) { return std::min(level * 2, kLargestZoomLevel); }
 
 int ZoomedExtent(int magnifierExtent, int level) {
   return std::max(3, magnifierExtent * level / 100);

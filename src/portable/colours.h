@@ -69,9 +69,10 @@ double RatioHundredths(double ratio);
 Colour ChangeBrightness(Colour colour, int percent);
 
 // The magnifier's zoom level: the share, in percent, of its own size that it
-// shows of the screen. Zoom out halves it down to kSmallestZoomLevel, zoom in
-// doubles it up to kLargestZoomLevel, so the area shown is never smaller
-// than 6 x 6 screen pixels nor larger than eight times the magnifier.
+// shows of the screen, so a smaller level magnifies more. Zoom in halves it
+// down to kSmallestZoomLevel, zoom out doubles it up to kLargestZoomLevel, so
+// the area shown is never smaller than 6 x 6 screen pixels nor larger than
+// eight times the magnifier.
 inline constexpr int kInitialZoomLevel = 50;
 inline constexpr int kSmallestZoomLevel = 6;
 inline constexpr int kLargestZoomLevel = 800;

@@ -102,6 +102,8 @@ std::basic_string<Char> DriverEntryLine(uint64_t address, int digits,
 template <typename Char>
 DriverRowOf<Char> DriverRowFromLine(std::basic_string_view<Char> line) {
   auto [address, path] = SplitAtFirstBar(line);
+  if (path.size() >= 2 && path.front() == Char('"') && path.back() == Char('"'))
+    path = path.substr(1, path.size() - 2);
   DriverRowOf<Char> row{std::basic_string<Char>(path), std::basic_string<Char>(address)};
   RemoveFirstNtPrefix(row.path);
   return row;

@@ -9,11 +9,28 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "portable/language.h"
 
 namespace quilbo {
+
+// Texts compare as the program's lists always have: ASCII letters folded, the
+// rest by code unit, so "100" sorts before "20". Negative, 0 or positive.
+template <typename Char>
+int CompareListText(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  auto fold = [](Char c) -> unsigned {
+    const unsigned u = static_cast<std::make_unsigned_t<Char>>(c);
+    return (u >= 'a' && u <= 'z') ? u - 32 : u;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 // ---- Processes ---------------------------------------------------------------
 
@@ -48,7 +65,7 @@ std::basic_string<Char> DriverAddressText(uint64_t address, int digits);
 
 template <typename Char>
 struct DriverRowOf {
-  std::basic_string<Char> path;     // in double quotes, without the first "\??\"
+  std::basic_string<Char> path;     // without its double quotes and its first "\??\"
   std::basic_string<Char> address;  // "$" and the hexadecimal digits
 };
 
@@ -57,8 +74,9 @@ template <typename Char>
 std::basic_string<Char> DriverEntryLine(uint64_t address, int digits,
                                         std::basic_string_view<Char> path);
 
-// Splits an entry line at its first "|" into address and (quoted) path and
-// drops the first "\??\" of the path.
+// Splits an entry line at its first "|" into address and path, and drops the
+// path's enclosing double quotes and its first "\??\": the list shows a path
+// as a user types it, the same in the window and on the command line.
 template <typename Char>
 DriverRowOf<Char> DriverRowFromLine(std::basic_string_view<Char> line);
 

@@ -30,6 +30,19 @@ std::string BoolToText(bool value);
 // "Ja"/"Nein" or "Yes"/"No" in the interface language.
 std::string YesNoText(bool value, Language language);
 
+// How the user's locale writes a number: its decimal and thousands separators
+// and its digit grouping in the form Windows gives it: "3;0" groups by threes
+// throughout, "3;2;0" three then twos (12,34,56,789), "3" only the last three
+// (1234,567), "0" or "" not at all.
+struct NumberStyle {
+  std::string decimal = ".";
+  std::string thousands = ",";
+  std::string grouping = "3;0";
+};
+// A non-negative number in that style, rounded to at most `maxDecimals`
+// decimals, without trailing zeros (nor a separator with none left).
+std::string FormatGroupedNumber(double value, int maxDecimals, const NumberStyle& style);
+
 // A window handle as the program writes it ("1234"), or as hex ("$4D2",
 // "0x4D2"). False for anything else, a sign included, or above 32 bits.
 bool ParseHandleText(std::string_view text, uint32_t& value);

@@ -39,6 +39,8 @@ void acCodeGeneratorExecute(const CodeGeneratorRequest& request) {
   viewer.SetCloseHook([] {
     if (TframePScript* existing = TframePScript::Existing()) existing->ScriptMemoClick();
   });
+  // The text is replaced below: the user's unsaved edits are not lost unasked.
+  if (!frame.CheckDiscardChanges()) return;
   frame.ScriptMemo().SetHighlighter(win::Highlighter::Pascal);
   frame.ScriptMemo().SetText(L"");
   if (request.treeNodeCount < 2) return;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <span>
-#include <sstream>
 
 #include "core/window_data.h"
 #include "portable/file_replace.h"
@@ -39,6 +38,17 @@ TframePScript* gFrame = nullptr;
 FrameDialogs gDialogs;
 
 std::wstring T(const char* key) { return win::Widen(texts::kScriptEditor.Text(key)); }
+
+// A text whose "%s" stands for a file's name.
+std::wstring WithFileName(const char* key, const std::wstring& fileName) {
+  std::wstring text = T(key);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, fileName);
+  return text;
+}
+
+// A script is text a person writes; a larger file is no script.
+constexpr size_t kLargestScriptBytes = 16u << 20;
 std::wstring T(const char* key, Language language) {
   return win::Widen(texts::kScriptEditor.Text(key, language));
 }
@@ -139,6 +149,11 @@ TframePScript* TframePScript::Existing() { return gFrame; }
 
 void TframePScript::SetDialogsForTests(FrameDialogs dialogs) { gDialogs = std::move(dialogs); }
 
+bool ConfirmScriptEditsBeforeQuit() {
+  TframePScript* frame = TframePScript::Existing();
+  return !frame || frame->CheckDiscardChanges();
+}
+
 TframePScript::~TframePScript() {
   if (hwnd()) win::RemoveSubclass<&TframePScript::HostProc>(::GetParent(hwnd()), kSubclassId);
 }
@@ -171,7 +186,10 @@ bool TframePScript::Create(HWND host) {
   editor_.SetGutterVisible(true);
   editor_.SetFont(L"Courier New", 13);
   editor_.SetHighlighter(win::Highlighter::Pascal);
-  editor_.SetChangeCallback([this] { ScriptModified = true; });
+  editor_.SetChangeCallback([this] {
+    ScriptModified = true;
+    unsavedEdits_ = true;
+  });
   win::Subclass<&TframePScript::KeyProc>(editor_.EditHandle(), this, kSubclassId);
 
   output_ = ::CreateWindowExW(
@@ -316,6 +334,7 @@ void TframePScript::SetGeneratedText(const std::wstring& text) {
   editor_.SetHighlighter(win::Highlighter::Pascal);
   editor_.SetText(text);
   ScriptModified = true;
+  unsavedEdits_ = false;
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), L'\n'));
   editor_.GoToLineColumn(lines + 1, 1);
 }
@@ -357,11 +376,12 @@ bool TframePScript::SaveTo(const std::wstring& fileName) {
   // saved script as it was.
   const FileWriteResult saved = WriteFileReplacing(win::Narrow(fileName), win::Narrow(text));
   if (!saved.Ok) {
-    Ask(L"Cannot create file \"" + fileName + L"\". " + win::Widen(saved.Error),
+    Ask(WithFileName("SaveFailed", fileName) + L"\r\n" + win::Widen(saved.Error),
         MB_OK | MB_ICONERROR);
     return false;
   }
   ScriptModified = false;
+  unsavedEdits_ = false;
   editor_.SetModified(false);
   return true;
 }
@@ -387,7 +407,15 @@ void TframePScript::tbCopyClipboardClick() {
 }
 
 void TframePScript::TbRefreshClick() {
+  if (!CheckDiscardChanges()) return;
+  RegenerateAgreed();
+}
+
+void TframePScript::RegenerateAgreed() {
+  // The user has agreed to lose the text: the generator does not ask again.
+  discardAgreed_ = true;
   if (commands_.regenerate) commands_.regenerate();
+  discardAgreed_ = false;
   ScriptModified = false;
 }
 
@@ -395,11 +423,13 @@ void TframePScript::ChkGetDlgItemClick() {
   if (ScriptModified &&
       Ask(T("IDS_99") + L"\r\n" + T("IDS_100"), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  TbRefreshClick();
+  RegenerateAgreed();
 }
 
 bool TframePScript::CheckDiscardChanges() {
-  if (!ScriptModified) return true;
+  // Text the generator wrote and nobody changed is written again by Ctrl+G;
+  // only the user's own edits are worth a question.
+  if (!unsavedEdits_ || discardAgreed_) return true;
   switch (Ask(T("IDS_98"), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
       btnSaveClick();
@@ -415,6 +445,7 @@ void TframePScript::NewClick() {
   if (!CheckDiscardChanges()) return;
   editor_.SetText(L"Program Test;\r\nBegin\r\nEnd.");
   ScriptModified = false;
+  unsavedEdits_ = false;
   ClearOutput();
   ScriptFileName.clear();
 }
@@ -424,14 +455,24 @@ void TframePScript::OpenClick() {
   const std::optional<std::wstring> chosen = ChooseFile(false);
   if (!chosen) return;
   std::ifstream in(chosen->c_str(), std::ios::binary);
-  if (!in) return;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::string text = bytes.str();
+  if (!in) {
+    Ask(WithFileName("OpenFailed", *chosen), MB_OK | MB_ICONERROR);
+    return;
+  }
+  // Read up to one byte past the limit, so a larger file is told apart
+  // without being read whole.
+  std::string text(kLargestScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kLargestScriptBytes) {
+    Ask(WithFileName("OpenTooLarge", *chosen), MB_OK | MB_ICONERROR);
+    return;
+  }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   // Files of older programs are in the system code page.
   editor_.SetText(IsValidUtf8(text) ? win::Widen(text) : win::FromAnsi(text));
   ScriptModified = false;
+  unsavedEdits_ = false;
   ClearOutput();
   ScriptFileName = *chosen;
 }
@@ -441,6 +482,7 @@ void TframePScript::InsertFunction(int tag) {
   ::SendMessageW(editor_.EditHandle(), EM_REPLACESEL, TRUE,
                  reinterpret_cast<LPARAM>(kInsertedTexts[tag]));
   ScriptModified = true;
+  unsavedEdits_ = true;
   editor_.SetFocus();
 }
 

@@ -84,6 +84,10 @@ class TframePScript : public win::Window, public win::LanguageAware, public win:
   void tbCopyClipboardClick();
   void TbRefreshClick();
   void ChkGetDlgItemClick();
+  // Before the editor's text is replaced or dropped: with edits of the user
+  // that are not saved, asks whether to save them (Yes saves, No drops them,
+  // Cancel keeps everything); false when the text must stay.
+  bool CheckDiscardChanges();
   void NewClick();
   void OpenClick();
   void InsertFunction(int tag);
@@ -112,8 +116,8 @@ class TframePScript : public win::Window, public win::LanguageAware, public win:
   LRESULT OnNotify(NMHDR* header);
   void ShowDropDownMenu(UINT button);
   bool SaveTo(const std::wstring& fileName);
-  // Asks to save a modified script; false when the user cancelled.
-  bool CheckDiscardChanges();
+  // Regenerates after the user agreed to lose the text.
+  void RegenerateAgreed();
   int Ask(const std::wstring& text, UINT type);
   std::optional<std::wstring> ChooseFile(bool save);
   void AddOutputLine(const std::wstring& line);
@@ -135,7 +139,13 @@ class TframePScript : public win::Window, public win::LanguageAware, public win:
   bool menuOpen_ = false;
   Language hintLanguage_ = Language::German;
   bool hintsFromViewer_ = false;
-  std::wstring hint_;  // outlives the tooltip's request
+  std::wstring hint_;           // outlives the tooltip's request
+  bool unsavedEdits_ = false;   // changes of the user's since the last save, load or generation
+  bool discardAgreed_ = false;  // while a regeneration the user agreed to runs
 };
+
+// Before the program ends: the editor's unsaved edits, if it has any, are
+// saved or dropped as the user says; false when the user cancelled.
+bool ConfirmScriptEditsBeforeQuit();
 
 }  // namespace quilbo::script

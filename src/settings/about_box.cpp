@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/system_facts.h"
+#include "portable/text_forms.h"
 #include "portable/texts/texts.h"
 #include "win/dpi.h"
 #include "win/modal_loop.h"
@@ -22,23 +23,23 @@ std::wstring Text(const char* key) { return win::Widen(texts::kAboutBox.Text(key
 
 }  // namespace
 
+namespace {
+
+std::string LocaleText(LCTYPE what, const char* fallback) {
+  wchar_t text[16] = {};
+  if (!::GetLocaleInfoW(LOCALE_USER_DEFAULT, what, text, static_cast<int>(std::size(text))))
+    return fallback;
+  return win::Narrow(text);
+}
+
+}  // namespace
+
 std::wstring FormatKilobytes(double kilobytes) {
-  wchar_t number[64];
-  std::swprintf(number, std::size(number), L"%.2f", kilobytes);
-  wchar_t formatted[96] = {};
-  if (!::GetNumberFormatW(LOCALE_USER_DEFAULT, 0, number, nullptr, formatted,
-                          static_cast<int>(std::size(formatted))))
-    return number;
-  std::wstring text = formatted;
-  wchar_t separator[8] = {};
-  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator,
-                   static_cast<int>(std::size(separator)));
-  const size_t decimal = *separator ? text.rfind(separator) : std::wstring::npos;
-  if (decimal != std::wstring::npos) {
-    while (!text.empty() && text.back() == L'0') text.pop_back();
-    if (text.size() == decimal + std::wcslen(separator)) text.resize(decimal);
-  }
-  return text;
+  NumberStyle style;
+  style.decimal = LocaleText(LOCALE_SDECIMAL, ".");
+  style.thousands = LocaleText(LOCALE_STHOUSAND, ",");
+  style.grouping = LocaleText(LOCALE_SGROUPING, "3;0");
+  return win::Widen(FormatGroupedNumber(kilobytes, 2, style));
 }
 
 std::unique_ptr<AboutBox> AboutBox::Create(HWND owner, HICON programIcon) {

@@ -25,6 +25,11 @@ class AboutBox : public win::Window, public win::SkinAware {
   void ApplySkin() override;
   // Pixels the list has moved since it started.
   int ScrollOffset() const { return scrollOffset_; }
+  // The lines above the list, top to bottom, and the list's lines.
+  std::vector<std::wstring> ShownLines() const {
+    return {title_, freeware_, purpose_, osVersion_, memory_};
+  }
+  const std::vector<std::wstring>& ListLines() const { return names_; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

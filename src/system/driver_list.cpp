@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/system_facts.h"
@@ -82,6 +83,11 @@ std::vector<SystemListRow> DriverListRows(const std::vector<LoadedDriver>& drive
     listRow.icon = kDriverRowIcon;
     rows.push_back(std::move(listRow));
   }
+  // In the order of their paths, as the list shows them at first, so the
+  // window and the command line agree.
+  std::stable_sort(rows.begin(), rows.end(), [](const SystemListRow& a, const SystemListRow& b) {
+    return CompareListText<wchar_t>(a.columns[0], b.columns[0]) < 0;
+  });
   return rows;
 }
 

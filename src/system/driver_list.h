@@ -25,9 +25,10 @@ inline constexpr int kDriverAddressDigits = sizeof(void*) * 2;
 // The entry line: "$" and the address, "|", the path in double quotes.
 std::wstring DriverEntryLine(const LoadedDriver& driver);
 
-// The rows of the driver list: the path in double quotes (without its first
-// "\??\") and the address, icon 27; "Datei lokalisieren..." shows the file
-// with "\SystemRoot" replaced by the Windows folder.
+// The rows of the driver list in the order of their paths: the path (without
+// quotes and without its first "\??\") and the address, icon 27; "Datei
+// lokalisieren..." shows the file with "\SystemRoot" replaced by the Windows
+// folder. The main window and quilbo-cli both show these rows.
 std::vector<SystemListRow> DriverListRows(const std::vector<LoadedDriver>& drivers);
 
 // Shows the driver row's file in Explorer when that file exists; false (and

@@ -186,9 +186,7 @@ class ContentViewer final : public TfrmInfo2,
   }
 
   void EnableImageTools() override {
-    cropEnabled_ = true;
-    ::SendMessageW(toolBar_, TB_ENABLEBUTTON, kViewerCropCommand, TRUE);
-    optionsVisible_ = true;
+    imageTools_ = true;
     Layout();
   }
 
@@ -360,7 +358,7 @@ class ContentViewer final : public TfrmInfo2,
   }
 
   void btnCropImageClick() override {
-    if (cropEnabled_) cropImage_.Crop();
+    if (CropEnabled()) cropImage_.Crop();
   }
 
   void SetCropColour(COLORREF colour) override {
@@ -394,7 +392,7 @@ class ContentViewer final : public TfrmInfo2,
   HWND ToolBar() const override { return toolBar_; }
   HWND OptionsPanel() const override { return options_.hwnd(); }
   HWND StatusBar() const override { return statusBar_; }
-  bool CropEnabled() const override { return cropEnabled_; }
+  bool CropEnabled() const override { return ImageToolsShown(); }
 
   std::wstring PageCaption(ViewerPage page) const override {
     return page == ViewerPage::SystemInfo ? Text("TabInspector") : std::wstring();
@@ -553,9 +551,7 @@ class ContentViewer final : public TfrmInfo2,
 
   void FormClose() {
     toolBarVisible_ = true;
-    cropEnabled_ = false;
-    ::SendMessageW(toolBar_, TB_ENABLEBUTTON, kViewerCropCommand, FALSE);
-    optionsVisible_ = false;
+    imageTools_ = false;
     Layout();
     if (mainWindow_ && mainWasTopmost_)
       ::SetWindowPos(mainWindow_, HWND_TOPMOST, 0, 0, 0, 0,
@@ -672,6 +668,8 @@ class ContentViewer final : public TfrmInfo2,
     ::SendMessageW(toolBar_, TB_SETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
   }
 
+  bool ImageToolsShown() const { return imageTools_ && activePage_ == ViewerPage::Image; }
+
   void Layout() {
     if (!hwnd() || !statusBar_) return;
     RECT client{};
@@ -686,8 +684,10 @@ class ContentViewer final : public TfrmInfo2,
       ::MoveWindow(toolBar_, 0, 0, client.right, kToolBarHeight, TRUE);
       top += kToolBarHeight;
     }
-    ::ShowWindow(options_.hwnd(), optionsVisible_ ? SW_SHOW : SW_HIDE);
-    if (optionsVisible_) {
+    const bool imageTools = ImageToolsShown();
+    ::SendMessageW(toolBar_, TB_ENABLEBUTTON, kViewerCropCommand, imageTools);
+    ::ShowWindow(options_.hwnd(), imageTools ? SW_SHOW : SW_HIDE);
+    if (imageTools) {
       ::MoveWindow(options_.hwnd(), 0, top, client.right, kOptionsHeight, TRUE);
       top += kOptionsHeight;
     }
@@ -792,8 +792,10 @@ class ContentViewer final : public TfrmInfo2,
   bool captionGiven_ = false;
   bool statusGiven_ = false;
   bool toolBarVisible_ = true;
-  bool optionsVisible_ = false;
-  bool cropEnabled_ = false;
+  // Crop button and crop colour, given by the screenshot. They belong to the
+  // image page: a screenshot that only went to the clipboard never opened the
+  // viewer, so no close took them back, and the next page must not show them.
+  bool imageTools_ = false;
   bool modal_ = false;
   bool mainWasTopmost_ = false;
   bool systemInfoFilled_ = false;

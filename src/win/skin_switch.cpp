@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "win/dpi.h"
 #include "win/handles.h"
 
 namespace quilbo::win {
@@ -105,6 +106,15 @@ void ApplySkinToControl(HWND control, const Skin& skin) {
   if (setTheme) setTheme(control, skin.dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
 }
 
+void ApplySkinToList(HWND list, const Skin& skin) {
+  const COLORREF window = ToColorRef(skin.colors.window);
+  ::SendMessageW(list, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(window));
+  ::SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(window));
+  ::SendMessageW(list, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(skin.colors.text)));
+  ApplySkinToControl(list, skin);
+  ::InvalidateRect(list, nullptr, TRUE);
+}
+
 HBRUSH PrepareSkinnedDc(HDC dc, SkinColor background, SkinColor text) {
   ::SetBkColor(dc, ToColorRef(background));
   ::SetTextColor(dc, ToColorRef(text));
@@ -135,6 +145,43 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin) {
   }
 }
 
+namespace {
+
+// The arrow the bar draws on a drop-down button is in the system's text
+// colour, which vanishes on a dark face: it is drawn again in the skin's.
+void RedrawDropDownArrow(const NMTBCUSTOMDRAW& draw) {
+  HWND bar = draw.nmcd.hdr.hwndFrom;
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_STYLE | TBIF_STATE;
+  if (::SendMessageW(bar, TB_GETBUTTONINFOW, draw.nmcd.dwItemSpec,
+                     reinterpret_cast<LPARAM>(&info)) < 0)
+    return;
+  const bool arrows = (info.fsStyle & BTNS_WHOLEDROPDOWN) ||
+                      ((info.fsStyle & BTNS_DROPDOWN) &&
+                       (::SendMessageW(bar, TB_GETEXTENDEDSTYLE, 0, 0) & TBSTYLE_EX_DRAWDDARROWS));
+  if (!arrows) return;
+  const SkinColors& c = CurrentSkin().colors;
+  const int dpi = static_cast<int>(WindowDpi(bar));
+  const int scale = std::max(1, dpi / 96);
+  // The system's arrow: 5 x 3 pixels in the middle of the 11 pixels at the
+  // button's right end. Its place is covered in the face colour first.
+  const RECT& button = draw.nmcd.rc;
+  const int zone = ::MulDiv(11, dpi, 96);
+  const int middleX = button.right - zone / 2 - 1;
+  const int middleY = (button.top + button.bottom) / 2;
+  RECT cover{middleX - 4 * scale, middleY - 3 * scale, middleX + 5 * scale, middleY + 4 * scale};
+  ::FillRect(draw.nmcd.hdc, &cover, SkinBrush(c.face));
+  const HBRUSH ink = SkinBrush((info.fsState & TBSTATE_ENABLED) ? c.faceText : c.border);
+  for (int row = 0; row < 3; ++row) {
+    const int top = middleY - scale + row * scale;
+    RECT line{middleX - (2 - row) * scale, top, middleX + (3 - row) * scale, top + scale};
+    ::FillRect(draw.nmcd.hdc, &line, ink);
+  }
+}
+
+}  // namespace
+
 LRESULT SkinToolBarCustomDraw(NMHDR* header) {
   auto* draw = reinterpret_cast<NMTBCUSTOMDRAW*>(header);
   switch (draw->nmcd.dwDrawStage) {
@@ -143,6 +190,9 @@ LRESULT SkinToolBarCustomDraw(NMHDR* header) {
     case CDDS_ITEMPREPAINT:
       draw->clrText = ToColorRef(CurrentSkin().colors.faceText);
       draw->clrTextHighlight = ToColorRef(CurrentSkin().colors.faceText);
+      return CDRF_DODEFAULT | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT:
+      RedrawDropDownArrow(*draw);
       return CDRF_DODEFAULT;
     default:
       return CDRF_DODEFAULT;

@@ -42,6 +42,10 @@ HBRUSH SkinBrush(SkinColor color);
 void ApplySkinToFrame(HWND window, const Skin& skin);
 void ApplySkinToControl(HWND control, const Skin& skin);
 
+// A report list in the scheme: its background, its rows' text and, on
+// Windows 10 and 11, the dark theme of a dark scheme.
+void ApplySkinToList(HWND list, const Skin& skin);
+
 // A WM_ERASEBKGND answer: the whole client area in one skin colour.
 void EraseWithSkin(HWND window, HDC dc, SkinColor color);
 

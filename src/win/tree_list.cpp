@@ -766,7 +766,23 @@ LRESULT TreeList::OnNotify(NMHDR* header) {
         RECT all{};
         ::GetClientRect(header_, &all);
         ::FillRect(draw->hdc, &all, SkinBrush(CurrentSkin().colors.window));
-        return CDRF_NOTIFYITEMDRAW;
+        return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+      }
+      if (draw->dwDrawStage == CDDS_POSTPAINT) {
+        // The header paints the strip right of the last column itself, after
+        // the fill above, in the system's face colour: it is covered again.
+        RECT rest{};
+        ::GetClientRect(header_, &rest);
+        const int count = static_cast<int>(::SendMessageW(header_, HDM_GETITEMCOUNT, 0, 0));
+        rest.left = 0;
+        for (int i = 0; i < count; ++i) {
+          RECT item{};
+          if (::SendMessageW(header_, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)))
+            rest.left = std::max(rest.left, item.right);
+        }
+        if (rest.left < rest.right)
+          ::FillRect(draw->hdc, &rest, SkinBrush(CurrentSkin().colors.window));
+        return CDRF_DODEFAULT;
       }
       if (draw->dwDrawStage == CDDS_ITEMPREPAINT) {
         RECT rc = draw->rc;

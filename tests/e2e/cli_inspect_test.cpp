@@ -214,5 +214,50 @@ TEST(CliUsage, ErrorsAndExitCodes) {
   EXPECT_NE(j["osName"], "Unknown OS");
 }
 
+// The whole usage and each command's usage go to stdout with exit 0; an
+// unknown command or option is one line on stderr that names it, exit 1.
+TEST(CliUsage, HelpGoesToStdoutAndUnknownNamesAreOneLine) {
+  struct Case {
+    std::wstring args;
+    DWORD exitCode;
+    std::string outStart;  // on stdout, for help
+    std::string errNames;  // in the one stderr line, for refusals
+  };
+  const Case cases[] = {
+      {L"--help", 0, "usage: quilbo-cli COMMAND", ""},
+      {L"-h", 0, "usage: quilbo-cli COMMAND", ""},
+      {L"help", 0, "usage: quilbo-cli COMMAND", ""},
+      {L"--lang de --help", 0, "usage: quilbo-cli COMMAND", ""},
+      {L"inspect --help", 0, "usage: quilbo-cli inspect HANDLE [--all]", ""},
+      {L"read 123 -h", 0, "usage: quilbo-cli read HANDLE", ""},
+      {L"help tree", 0, "usage: quilbo-cli tree [HANDLE]", ""},
+      {L"frobnicate", 1, "", "'frobnicate'"},
+      {L"help frobnicate", 1, "", "'frobnicate'"},
+      {L"--frobnicate", 1, "", "unknown option '--frobnicate'"},
+      {L"inspect 123 --bogus", 1, "", "unknown option '--bogus' for inspect"},
+      {L"windows --columns", 1, "", "'--columns'"},
+      // A value is not taken for an option, whatever it looks like.
+      {L"find --title --class --json", 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto run = RunProgram(test::CliExe(), c.args);
+    const std::string what = win::Narrow(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
+    if (!c.outStart.empty()) {
+      EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << what << ": " << run.out;
+      EXPECT_TRUE(run.err.empty()) << what << ": " << run.err;
+    }
+    if (!c.errNames.empty()) {
+      EXPECT_NE(run.err.find(c.errNames), std::string::npos) << what << ": " << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": one line: " << run.err;
+      EXPECT_TRUE(run.out.empty()) << what;
+    }
+  }
+  // The whole usage names every command, each with its own usage line.
+  const std::string all = RunProgram(test::CliExe(), L"--help").out;
+  for (const char* command : {"act", "drivers", "find", "inspect", "read", "service", "windows"})
+    EXPECT_NE(all.find(std::string("\n  ") + command), std::string::npos) << command;
+}
+
 }  // namespace
 }  // namespace quilbo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "portable/system_lists.h"
 #include "support/fixture_process.h"
 #include "support/test_service.h"
 #include "win/unicode.h"
@@ -57,6 +58,15 @@ TEST_F(CliSystemLists, DriversHaveAddressesOfTheBuildsWidth) {
   }
   auto text = RunProgram(test::CliExe(), L"drivers");
   EXPECT_EQ(test::CrLfLines(text.out).size(), rows.size()) << text.out;
+  // As the main window lists them: plain paths in the order of the paths.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string path = rows[i]["path"];
+    EXPECT_NE(path.front(), '"') << path;
+    EXPECT_EQ(path.find("\\??\\"), std::string::npos) << path;
+    if (i > 0) {
+      EXPECT_LE(CompareListText<char>(rows[i - 1]["path"].get<std::string>(), path), 0) << path;
+    }
+  }
 }
 
 TEST_F(CliSystemLists, ServiceStartAndStopWithTheListBetween) {

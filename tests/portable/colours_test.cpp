@@ -93,13 +93,14 @@ TEST(ChangeBrightness, KeepsTheTopByte) {
   EXPECT_EQ(ChangeBrightness(systemish, 100) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
-TEST(Zoom, LevelsHalveDownToSixAndDoubleUpToTheLimit) {
+// Zoom in shows less of the screen (it magnifies), zoom out more.
+TEST(Zoom, InHalvesTheLevelDownToSixOutDoublesItUpToTheLimit) {
   int level = kInitialZoomLevel;
-  const int outSteps[] = {25, 12, 6, 6};
-  for (int expected : outSteps) EXPECT_EQ(level = ZoomOut(level), expected);
-  const int inSteps[] = {12, 24, 48, 96, 192, 384, 768, 800, 800};
+  const int inSteps[] = {25, 12, 6, 6};
   for (int expected : inSteps) EXPECT_EQ(level = ZoomIn(level), expected);
-  EXPECT_EQ(ZoomOut(800), 400);
+  const int outSteps[] = {12, 24, 48, 96, 192, 384, 768, 800, 800};
+  for (int expected : outSteps) EXPECT_EQ(level = ZoomOut(level), expected);
+  EXPECT_EQ(ZoomIn(800), 400);
 }
 
 TEST(Zoom, AreaFollowsTheLevelButNeverDropsBelowThreePixels) {

@@ -78,16 +78,38 @@ TEST(DriverList, AddressesHaveTheBuildsWidth) {
   }
 }
 
-TEST(DriverList, LinesSplitIntoQuotedPathAndAddress) {
+// Letters fold to upper case, so "_" (after "Z") sorts after every letter.
+TEST(ListOrder, AsciiLettersFoldedTheRestByCodeUnit) {
+  struct Case {
+    std::string a, b;
+    int sign;
+  } cases[] = {
+      {"abc", "ABD", -1}, {"ABC", "abc", 0},    {"100", "20", -1}, {"ab", "abc", -1},
+      {"b", "a", 1},      {"\xC3\x84", "z", 1}, {"_", "a", 1},     {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    const int order = CompareListText<char>(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " / " << c.b;
+    const int reverse = CompareListText<char>(c.b, c.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " / " << c.a;
+  }
+  EXPECT_LT(CompareListText<wchar_t>(L"C:\\b.sys", L"\\SystemRoot\\a.sys"), 0);
+}
+
+TEST(DriverList, LinesSplitIntoAddressAndPathWithoutQuotes) {
   EXPECT_EQ(DriverEntryLine<char>(0x100, 8, "\\WINDOWS\\system32\\ntoskrnl.exe"),
             "$00000100|\"\\WINDOWS\\system32\\ntoskrnl.exe\"");
   struct Case {
     std::string line, path, address;
   } cases[] = {
       {"$00000100|\"\\SystemRoot\\System32\\DRIVERS\\beep.sys\"",
-       "\"\\SystemRoot\\System32\\DRIVERS\\beep.sys\"", "$00000100"},
-      {"$80000000|\"\\??\\C:\\d\\??\\x.sys\"", "\"C:\\d\\??\\x.sys\"", "$80000000"},
-      {"$1|\"a|b.sys\"", "\"a|b.sys\"", "$1"},
+       "\\SystemRoot\\System32\\DRIVERS\\beep.sys", "$00000100"},
+      {"$80000000|\"\\??\\C:\\d\\??\\x.sys\"", "C:\\d\\??\\x.sys", "$80000000"},
+      {"$1|\"a|b.sys\"", "a|b.sys", "$1"},
+      // Only a pair of enclosing quotes is the line's own.
+      {"$1|\"\"", "", "$1"},
+      {"$1|\"", "\"", "$1"},
+      {"$1|a\"b\"", "a\"b\"", "$1"},
       {"no bar", "", "no bar"},
   };
   for (const Case& c : cases) {

@@ -73,5 +73,41 @@ TEST(TextForms, HandleTextsParseOnlyWhenTheyAreNumbers) {
   }
 }
 
+// The About box's memory figure: the locale's separators and grouping, two
+// decimals at most, no trailing zeros.
+TEST(TextForms, NumbersFollowTheLocalesGroupingAndSeparators) {
+  const NumberStyle english{".", ",", "3;0"};
+  const NumberStyle german{",", ".", "3;0"};
+  const NumberStyle swiss{".", "\xE2\x80\x99", "3;0"};  // a right single quote
+  struct Case {
+    double value;
+    NumberStyle style;
+    const char* text;
+  } cases[] = {
+      {24683568.0, english, "24,683,568"},
+      {24683568.0, german, "24.683.568"},
+      {24683568.5, german, "24.683.568,5"},
+      {1234.567, english, "1,234.57"},
+      {1234.004, english, "1,234"},
+      {999.999, english, "1,000"},
+      {0.0, german, "0"},
+      {12.0, english, "12"},
+      {123.0, english, "123"},
+      {1234567.0, swiss,
+       "1\xE2\x80\x99"
+       "234\xE2\x80\x99"
+       "567"},
+      {1234567890.0, {".", ",", "3;2;0"}, "1,23,45,67,890"},
+      {1234567890.0, {".", ",", "3"}, "1234567,890"},
+      {1234567890.0, {".", ",", "3;2"}, "12345,67,890"},
+      {1234567.0, {".", ",", "0"}, "1234567"},
+      {1234567.0, {".", ",", ""}, "1234567"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatGroupedNumber(c.value, 2, c.style), c.text)
+        << c.value << " grouped " << c.style.grouping;
+  EXPECT_EQ(FormatGroupedNumber(-5.0, 2, english), "0") << "no figure shown is negative";
+}
+
 }  // namespace
 }  // namespace quilbo

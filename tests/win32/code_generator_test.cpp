@@ -30,9 +30,10 @@ class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
     TfrmQuilbo::RegisterClass();
     ASSERT_TRUE(window_.Create());
     script::FrameDialogs dialogs;
-    dialogs.messageBox = [this](const std::wstring& text, UINT) {
+    dialogs.messageBox = [this](const std::wstring& text, UINT type) {
       asked_.push_back(win::Narrow(text));
-      return IDYES;
+      askedTypes_.push_back(type);
+      return answer_;
     };
     TframePScript::SetDialogsForTests(dialogs);
   }
@@ -58,6 +59,8 @@ class CodeGenerator : public test::SharedFixtureTest<CodeGenerator> {
 
   TfrmQuilbo window_;
   std::vector<std::string> asked_;
+  std::vector<UINT> askedTypes_;
+  int answer_ = IDYES;
 };
 
 TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) {
@@ -105,6 +108,68 @@ TEST_F(CodeGenerator, CtrlGWritesRunsAndRegeneratesTheScriptForTheChosenWindow) 
   EXPECT_EQ(Text(*frame).rfind("function FindWindowEx2(", 0), 0u) << Text(*frame);
   EXPECT_NE(win::Narrow(frame->OutputText()).find(Found(W("dialog_apply"))), std::string::npos)
       << win::Narrow(frame->OutputText());
+}
+
+// The user's unsaved edits are never replaced or dropped unasked: Ctrl+G,
+// Regenerate and quitting ask to save them (Yes / No / Cancel); generated text
+// nobody touched is replaced without a question.
+TEST_F(CodeGenerator, UnsavedEditsAreNotReplacedOrDroppedUnasked) {
+  window_.SelectWindow(W("edit_only"));
+  window_.UpdateCommandStates();
+  auto generate = [&] { ::SendMessageW(window_.hwnd(), WM_COMMAND, ids::CodeGeneratorCommand, 0); };
+  generate();
+  TframePScript* frame = TframePScript::Existing();
+  ASSERT_TRUE(frame);
+  generate();
+  EXPECT_TRUE(asked_.empty()) << "generated text is made again by Ctrl+G";
+
+  const std::wstring mine = L"// my own line\r\n";
+  auto edit = [&] {
+    ::SendMessageW(frame->ScriptMemo().EditHandle(), EM_SETSEL, 0, 0);
+    ::SendMessageW(frame->ScriptMemo().EditHandle(), EM_REPLACESEL, TRUE,
+                   reinterpret_cast<LPARAM>(mine.c_str()));
+  };
+  auto holdsMine = [&] { return Text(*frame).find("// my own line") != std::string::npos; };
+  edit();
+  ASSERT_TRUE(holdsMine());
+  // Esc only hides the viewer: the text waits there.
+  viewer::ExistingViewer()->Close();
+  EXPECT_TRUE(holdsMine());
+
+  struct Step {
+    const char* what;
+    int answer;
+    bool kept;
+  } steps[] = {{"Ctrl+G, Cancel", IDCANCEL, true}, {"Regenerate, Cancel", IDCANCEL, true},
+               {"quit, Cancel", IDCANCEL, true},   {"Ctrl+G, No", IDNO, false},
+               {"Regenerate, No", IDNO, false},    {"quit, No", IDNO, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!holdsMine()) edit();
+    asked_.clear();
+    askedTypes_.clear();
+    answer_ = step.answer;
+    const std::string what = step.what;
+    if (what.starts_with("Ctrl+G")) {
+      generate();
+    } else if (what.starts_with("Regenerate")) {
+      ::SendMessageW(frame->hwnd(), WM_COMMAND, script::TbRefresh, 0);
+    } else if (step.answer == IDCANCEL) {
+      ::SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+      EXPECT_TRUE(::IsWindow(window_.hwnd())) << "Cancel keeps the program open";
+    } else {
+      EXPECT_TRUE(script::ConfirmScriptEditsBeforeQuit());
+    }
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], "File is not saved, save now?");
+    EXPECT_EQ(askedTypes_[0], static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+    EXPECT_EQ(holdsMine(), step.kept) << Text(*frame);
+  }
+  // Left as generated text, so the next test's Ctrl+G has nothing to ask.
+  answer_ = IDNO;
+  generate();
+  EXPECT_FALSE(holdsMine());
+  answer_ = IDYES;
 }
 
 HWND g_escapeTarget = nullptr;

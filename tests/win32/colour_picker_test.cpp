@@ -127,14 +127,29 @@ TEST_F(ColourPicker, RightButtonStartsNothingAndAnyReleaseEndsAPick) {
   EXPECT_FALSE(picker_.Picking()) << "releasing the right button ends the pick";
 }
 
-TEST_F(ColourPicker, ZoomOutStopsAtSixAndZoomInAtItsLimit) {
-  for (int expected : {25, 12, 6, 6}) {
-    ::SendMessageW(picker_.ControlWindow(Control::ZoomOutButton), BM_CLICK, 0, 0);
+// "Zoom in" magnifies: each screen pixel is drawn larger; "Zoom out" shows
+// more of the screen, each pixel smaller.
+TEST_F(ColourPicker, ZoomInMagnifiesAndZoomOutShowsMore) {
+  auto click = [&](Control button) {
+    ::SendMessageW(picker_.ControlWindow(button), BM_CLICK, 0, 0);
+  };
+  auto pixelWidth = [&] {
+    const RECT cell = picker_.Zoom().CentreCell();
+    return cell.right - cell.left;
+  };
+  const int start = pixelWidth();
+  click(Control::ZoomInButton);
+  EXPECT_GT(pixelWidth(), start);
+  for (int expected : {12, 6, 6}) {
+    click(Control::ZoomInButton);
     EXPECT_EQ(picker_.Zoom().Level(), expected);
   }
-  for (int i = 0; i < 12; ++i)
-    ::SendMessageW(picker_.ControlWindow(Control::ZoomInButton), BM_CLICK, 0, 0);
+  const int largest = pixelWidth();
+  click(Control::ZoomOutButton);
+  EXPECT_LT(pixelWidth(), largest);
+  for (int i = 0; i < 12; ++i) click(Control::ZoomOutButton);
   EXPECT_EQ(picker_.Zoom().Level(), kLargestZoomLevel);
+  EXPECT_LT(pixelWidth(), start);
 }
 
 TEST_F(ColourPicker, BothCopyButtonsCopyTheConstantNotation) {

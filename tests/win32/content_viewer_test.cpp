@@ -356,6 +356,33 @@ TEST(ContentViewer, CloseHidesAndResetsTheOpenersExtras) {
   EXPECT_EQ(::GetWindow(viewer.Handle(), GW_OWNER), nullptr);
 }
 
+// The screenshot to the clipboard gives the image page its crop tools without
+// opening the viewer; another page opened next shows none of them, and its
+// control starts right under the tool bar.
+TEST(ContentViewer, ImageToolsShowOnlyOnTheImagePage) {
+  TfrmInfo2& viewer = Viewer();
+  viewer.SetImage(GradientBitmap(10, 10));
+  viewer.EnableImageTools();
+  for (ViewerPage page : {ViewerPage::Tree, ViewerPage::Script, ViewerPage::List}) {
+    viewer.Open(page, false);
+    test::PumpMessages();
+    EXPECT_FALSE(::GetWindowLongW(viewer.OptionsPanel(), GWL_STYLE) & WS_VISIBLE)
+        << static_cast<int>(page);
+    EXPECT_FALSE(viewer.CropEnabled()) << static_cast<int>(page);
+    EXPECT_FALSE(::SendMessageW(viewer.ToolBar(), TB_ISBUTTONENABLED, kViewerCropCommand, 0));
+    RECT toolBar{}, shown{};
+    ::GetWindowRect(viewer.ToolBar(), &toolBar);
+    ::GetWindowRect(viewer.PageControl(page), &shown);
+    EXPECT_EQ(shown.top, toolBar.bottom) << static_cast<int>(page);
+  }
+  // The image page itself still has them until the viewer closes.
+  viewer.Open(ViewerPage::Image, false);
+  test::PumpMessages();
+  EXPECT_TRUE(::IsWindowVisible(viewer.OptionsPanel()));
+  EXPECT_TRUE(viewer.CropEnabled());
+  viewer.Close();
+}
+
 bool g_mainEnabledWhileModal = true;
 HWND g_escapeTarget = nullptr;
 

@@ -7,14 +7,17 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/window_system.h"
 #include "inspector/object_inspector.h"
+#include "portable/skins.h"
 #include "portable/texts/texts.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/unicode.h"
 
 namespace quilbo {
@@ -201,6 +204,31 @@ TEST_F(InspectorPages, ThePagesFollowTheLanguage) {
   wchar_t text[64] = {};
   ::GetMenuStringW(oi_.popupFacts(), TfrmOI::kCmdCopyPage, text, 64, MF_BYCOMMAND);
   EXPECT_EQ(std::wstring(text), L"Seite kopieren");
+}
+
+// In a dark scheme the fact pages are as dark as the inspector's first page,
+// and back in the light one with the standard look.
+TEST_F(InspectorPages, ThePagesTakeTheSkin) {
+  oi_.InspectWindow(W("facts_button"));
+  for (const char* name : {"Graphite", "Midnight", ""}) {
+    const std::optional<int> skin = *name ? FindSkinByName(name) : kStandardSkin;
+    ASSERT_TRUE(skin) << name;
+    win::SwitchSkin(*skin);
+    const SkinColors& colours = BuiltInSkins()[static_cast<size_t>(*skin)].colors;
+    for (int page : {TfrmOI::kStylesPage, TfrmOI::kClassPage, TfrmOI::kProcessPage}) {
+      oi_.SelectPage(page);
+      test::PumpMessages();
+      SCOPED_TRACE(std::string(name) + " page " + std::to_string(page));
+      const HWND list = PageList(page);
+      EXPECT_EQ(static_cast<COLORREF>(::SendMessageW(list, LVM_GETBKCOLOR, 0, 0)),
+                win::ToColorRef(colours.window));
+      EXPECT_EQ(static_cast<COLORREF>(::SendMessageW(list, LVM_GETTEXTBKCOLOR, 0, 0)),
+                win::ToColorRef(colours.window));
+      EXPECT_EQ(static_cast<COLORREF>(::SendMessageW(list, LVM_GETTEXTCOLOR, 0, 0)),
+                win::ToColorRef(colours.text));
+    }
+  }
+  win::SwitchSkin(kStandardSkin);
 }
 
 }  // namespace

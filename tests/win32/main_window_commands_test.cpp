@@ -16,6 +16,7 @@
 #include "app/main_window_ids.h"
 #include "app/window_views.h"
 #include "portable/texts/texts.h"
+#include "script/script_editor_frame.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
 #include "win/skin_switch.h"
@@ -84,6 +85,11 @@ class MainWindowCommands : public ::testing::Test {
     ASSERT_TRUE(window_.Create());
     // "Datei lokalisieren..." opens no Explorer windows on the desk.
     window_.SetFileManagerLauncher([](const std::wstring&) {});
+    // The inserted functions leave script edits that Ctrl+G and Quit ask
+    // about: answered "No", so they go on as without edits.
+    script::FrameDialogs dialogs;
+    dialogs.messageBox = [](const std::wstring&, UINT) { return IDNO; };
+    script::TframePScript::SetDialogsForTests(dialogs);
   }
   void TearDown() override {
     win::SwitchLanguage(Language::German);

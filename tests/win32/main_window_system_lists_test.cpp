@@ -182,7 +182,8 @@ TEST_F(MainWindowSystemLists, EachKeyFillsTheGeneralListWithItsColumnsInBothLang
             (std::vector<std::wstring>{Rows()[static_cast<size_t>(row)].path + L" ", L"Normal"}));
       } else if (c.mode == TViewMode::vmDrivers) {
         for (const WindowViews::ListRow& row : Rows()) {
-          EXPECT_EQ(row.cells[0].front(), L'"');
+          EXPECT_NE(row.cells[0].front(), L'"');
+          EXPECT_NE(row.cells[0].back(), L'"');
           EXPECT_EQ(row.cells[1].size(), static_cast<size_t>(system::kDriverAddressDigits) + 1);
           EXPECT_EQ(row.cells[1][0], L'$');
         }

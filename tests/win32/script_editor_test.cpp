@@ -225,8 +225,9 @@ TEST_F(ScriptEditorTest, SaveAsksForANameOnceThenWritesThereAndOpenReadsItBack) 
   EXPECT_EQ(chosen_.size(), 1u) << "the second save needs no dialog";
   EXPECT_EQ(FileBytes(file_), "begin\r\n  Writeln('second');\r\nend.\r\n");
 
-  // New on an unsaved change asks; Cancel keeps everything.
-  frame_->ScriptModified = true;
+  // New on an unsaved edit asks; Cancel keeps everything.
+  ::SendMessageW(frame_->ScriptMemo().EditHandle(), EM_REPLACESEL, TRUE,
+                 reinterpret_cast<LPARAM>(L"// edited\r\n"));
   answer_ = IDCANCEL;
   Command(script::NewScriptItem);
   ASSERT_EQ(asked_.size(), 1u);

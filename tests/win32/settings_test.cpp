@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -363,7 +364,7 @@ TEST(AboutBox, DrawnInEverySkinAndScrolling) {
   ASSERT_TRUE(box);
   wchar_t caption[64];
   ::GetWindowTextW(box->hwnd(), caption, 64);
-  EXPECT_STREQ(caption, L"About Quilbo");
+  EXPECT_FALSE(std::wstring(caption).empty());
   RECT client{};
   ::GetClientRect(box->hwnd(), &client);
   for (size_t i = 0; i < BuiltInSkins().size(); ++i) {
@@ -383,6 +384,49 @@ TEST(AboutBox, DrawnInEverySkinAndScrolling) {
   // Escape and OK close it.
   ::SendMessageW(box->hwnd(), WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(::IsWindowVisible(box->hwnd()));
+}
+
+// Every line speaks the interface language, and the memory figure is the
+// whole kilobytes grouped as the user's locale groups them.
+TEST(AboutBox, TextsInBothLanguagesAndTheMemoryGroupedByTheLocale) {
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof memory;
+  ASSERT_TRUE(::GlobalMemoryStatusEx(&memory));
+  const std::wstring figure = FormatKilobytes(static_cast<double>(memory.ullTotalPhys) / 1024.0);
+  struct Case {
+    Language language;
+    const wchar_t* caption;
+    const wchar_t* system;
+    const wchar_t* memory;
+    const wchar_t* heading;
+  } cases[] = {
+      {Language::German, L"\u00dcber Quilbo", L"Betriebssystem: ", L"Arbeitsspeicher: ",
+       L"In Quilbo verwendete Komponenten:"},
+      {Language::English, L"About Quilbo", L"OS Version: ", L"Physical Memory: ",
+       L"Components/units used in Quilbo:"},
+  };
+  for (const Case& c : cases) {
+    win::SwitchLanguage(c.language);
+    std::unique_ptr<AboutBox> box = AboutBox::Create(nullptr, nullptr);
+    ASSERT_TRUE(box);
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(box->hwnd(), caption, 64);
+    EXPECT_STREQ(caption, c.caption);
+    const std::vector<std::wstring> lines = box->ShownLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[3].starts_with(c.system)) << win::Narrow(lines[3]);
+    EXPECT_EQ(lines[4], c.memory + figure + L" KB");
+    EXPECT_EQ(box->ListLines().front(), c.heading);
+  }
+  win::SwitchLanguage(Language::German);
+  // The figure itself: groups of three (the locales here group so), and no
+  // group of more than three digits anywhere.
+  size_t run = 0, longest = 0;
+  for (wchar_t ch : figure) {
+    run = (ch >= L'0' && ch <= L'9') ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, 3u) << win::Narrow(figure);
 }
 
 TEST(AboutBox, MemoryFigureKeepsAtMostTwoDecimals) {

@@ -2,7 +2,8 @@
 // for a person to look at: skin_gallery.exe FOLDER writes
 // FOLDER\window-skin-language.png for the main window with its tree, the
 // object inspector, the viewer, the script editor, the colour picker, the
-// window search dialog and the About box. Each window is taken from the
+// window search dialog and the About box; the main window also with its tree
+// in columns, the inspector also on its Styles page. Each window is taken from the
 // screen as the desk shows it, with the others hidden.
 #include <windows.h>
 // after windows.h
@@ -110,9 +111,17 @@ int Run(const std::wstring& folder) {
         test::PumpMessagesFor(100);
       Settle();
       gallery.Take(L"main", main.hwnd());
+      // The tree in columns, with its header.
+      main.RunCommand(ids::TreeInColumnsCommand);
+      Settle();
+      gallery.Take(L"maincolumns", main.hwnd());
+      main.RunCommand(ids::TreeInColumnsCommand);
       ::ShowWindow(inspector.hwnd(), SW_SHOWNOACTIVATE);
       inspector.InspectWindow(target);
       gallery.Take(L"inspector", inspector.hwnd());
+      inspector.SelectPage(TfrmOI::kStylesPage);
+      gallery.Take(L"inspectorstyles", inspector.hwnd());
+      inspector.SelectPage(0);
       HideAll({main.hwnd(), inspector.hwnd()});
 
       shown.SetCaption(L"Control Text - SysListView32");

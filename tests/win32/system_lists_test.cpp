@@ -94,10 +94,31 @@ TEST(DriverList, NotEmptyWithAddressesOfTheBuildsWidth) {
     EXPECT_EQ(line[0], L'$');
     ASSERT_EQ(rows[i].columns.size(), 2u);
     EXPECT_EQ(rows[i].columns[1].size(), sizeof(void*) * 2 + 1);
-    EXPECT_EQ(rows[i].columns[0].front(), L'"');
-    EXPECT_EQ(rows[i].columns[0].back(), L'"');
+    EXPECT_NE(rows[i].columns[0].front(), L'"');
+    EXPECT_NE(rows[i].columns[0].back(), L'"');
     EXPECT_EQ(rows[i].icon, kDriverRowIcon);
   }
+}
+
+// The rows come in the order of their paths, whatever order the kernel lists
+// the modules in, with each path as typed: no quotes, no "\??\".
+TEST(DriverList, RowsInPathOrderWithPlainPaths) {
+  const std::vector<system::SystemListRow> rows = system::DriverListRows({
+      {L"\\SystemRoot\\system32\\drivers\\zeta.sys", 0x3000},
+      {L"\\??\\C:\\drivers\\beta.sys", 0x1000},
+      {L"\\SystemRoot\\System32\\DRIVERS\\alpha.sys", 0x2000},
+      {L"C:\\Drivers\\Alpha.sys", 0x4000},
+  });
+  std::vector<std::vector<std::wstring>> shown;
+  for (const auto& row : rows)
+    shown.push_back({row.columns[0], row.columns[1].substr(row.columns[1].size() - 4)});
+  const std::vector<std::vector<std::wstring>> expected = {
+      {L"C:\\Drivers\\Alpha.sys", L"4000"},
+      {L"C:\\drivers\\beta.sys", L"1000"},
+      {L"\\SystemRoot\\System32\\DRIVERS\\alpha.sys", L"2000"},
+      {L"\\SystemRoot\\system32\\drivers\\zeta.sys", L"3000"},
+  };
+  EXPECT_EQ(shown, expected);
 }
 
 TEST(DriverList, LocatingShowsOnlyFilesThatExist) {
@@ -109,13 +130,17 @@ TEST(DriverList, LocatingShowsOnlyFilesThatExist) {
   windows.resize(windows.find_last_of(L'\\'));
   const std::wstring kernel = std::wstring(system32).substr(windows.size()) + L"\\kernel32.dll";
 
+  // Listed in path order: the missing file's path sorts first.
   std::vector<system::SystemListRow> rows = system::DriverListRows(
       {{L"\\SYSTEMROOT" + kernel, 0x1000}, {L"\\SystemRoot\\no\\such.sys", 0x2000}});
-  EXPECT_TRUE(SameText(rows[0].file, windows + kernel)) << win::Narrow(rows[0].file);
-  EXPECT_TRUE(system::LocateDriverFile(rows[0], record));
-  EXPECT_FALSE(system::LocateDriverFile(rows[1], record));
+  ASSERT_EQ(rows.size(), 2u);
+  const system::SystemListRow& missing = rows[0];
+  const system::SystemListRow& existing = rows[1];
+  EXPECT_TRUE(SameText(existing.file, windows + kernel)) << win::Narrow(existing.file);
+  EXPECT_TRUE(system::LocateDriverFile(existing, record));
+  EXPECT_FALSE(system::LocateDriverFile(missing, record));
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0], L"/select,\"" + rows[0].file + L"\"");
+  EXPECT_EQ(calls[0], L"/select,\"" + existing.file + L"\"");
 }
 
 TEST(ServiceList, HoldsWinesServicesWithTheirStates) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/window_system.h"
 #include "support/fixture_process.h"
 #include "win/language_switch.h"
+#include "win/skin_switch.h"
 #include "win/tree_list.h"
 
 namespace quilbo {
@@ -247,6 +249,42 @@ TEST_F(TreeListControl, HeaderClickIsReportedWithItsColumn) {
   EXPECT_TRUE(control_.HitTest(POINT{classes.left + control_.Indent() / 2, TextOf(0).y}).onButton);
   control_.SetColumns(false, {});
   EXPECT_EQ(control_.HeaderHeight(), 0);
+}
+
+// In a dark skin the whole header is dark: its columns and the strip right of
+// the last one, which the header paints itself after the custom fill.
+TEST_F(TreeListControl, HeaderIsInTheSkinsColourRightOfTheLastColumn) {
+  const std::optional<int> midnight = FindSkinByName("Midnight");
+  ASSERT_TRUE(midnight);
+  win::SwitchSkin(*midnight);
+  control_.SetColumns(true, {L"Klassenname", L"Text / Titel", L"Handle"});
+  HWND header = control_.Header();
+  for (int column = 0; column < 3; ++column) {
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 60;
+    ::SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
+  }
+  RECT client{}, last{};
+  ::GetClientRect(header, &client);
+  ::SendMessageW(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&last));
+  ASSERT_GT(client.right - last.right, 20) << "the columns leave a strip";
+  // Drawn into a bitmap of ours, as a paint would draw it.
+  win::WindowDc screen(nullptr);
+  win::UniqueMemoryDc dc(::CreateCompatibleDC(screen.get()));
+  win::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+  COLORREF strip = CLR_INVALID, inColumn = CLR_INVALID;
+  {
+    win::SelectGuard select(dc.get(), bitmap.get());
+    ::SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+    strip = ::GetPixel(dc.get(), (last.right + client.right) / 2, client.bottom / 2);
+    inColumn = ::GetPixel(dc.get(), last.left + 3, client.bottom / 2);
+  }
+  const COLORREF window =
+      win::ToColorRef(BuiltInSkins()[static_cast<size_t>(*midnight)].colors.window);
+  EXPECT_EQ(inColumn, window);
+  EXPECT_EQ(strip, window);
+  win::SwitchSkin(kStandardSkin);
 }
 
 // ---- The views in a main window of this process ---------------------------------

@@ -4,9 +4,10 @@
 #   wine-desk.sh start DIR   start (or reuse) the desk whose state lives in DIR
 #   wine-desk.sh stop DIR    shut it down
 #   wine-desk.sh env DIR     print the environment a program on the desk needs
+#   wine-desk.sh fonts PREFIX  give an existing Wine prefix the fonts Wine draws with
 set -euo pipefail
 
-action=${1:?usage: wine-desk.sh start|stop|env DIR}
+action=${1:?usage: wine-desk.sh start|stop|env|fonts DIR}
 dir=${2:?usage: wine-desk.sh start|stop|env DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
@@ -20,6 +21,25 @@ desk_env() {
   echo "export WINEDLLOVERRIDES=mscoree="
   echo "export LANG=C.UTF-8"
   echo "export TZ=UTC"
+}
+
+# Wine draws the caption buttons, check marks and scroll arrows with its
+# Marlett font; without it they come out as letters ("0 1 r"). Debian's
+# fonts-wine ships the font outside the places this Wine looks in, so the
+# prefix gets a copy in its own Fonts folder, where every Wine finds it.
+provide_fonts() {
+  local prefix=$1 fonts font
+  fonts="$prefix/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for font in marlett.ttf; do
+    if [ ! -f "$fonts/$font" ]; then
+      if [ -f "/usr/share/wine/fonts/$font" ]; then
+        cp "/usr/share/wine/fonts/$font" "$fonts/$font"
+      else
+        echo "wine-desk: /usr/share/wine/fonts/$font is missing (Debian package fonts-wine)" >&2
+      fi
+    fi
+  done
 }
 
 xvfb_alive() {
@@ -61,6 +81,7 @@ start() {
     timeout 20 wineserver -w 2>/dev/null || true
     wineserver -p </dev/null >/dev/null 2>&1 || true
   fi
+  provide_fonts "$WINEPREFIX"
   keeper="$dir/../bin/desk_keeper.exe"
   if [ -f "$keeper" ] && ! { [ -f "$dir/keeper.pid" ] && kill -0 "$(cat "$dir/keeper.pid")" 2>/dev/null; }; then
     rm -f "$dir/keeper.ready"
@@ -92,5 +113,6 @@ case "$action" in
   start) start ;;
   stop) stop ;;
   env) desk_env ;;
-  *) echo "usage: wine-desk.sh start|stop|env DIR" >&2; exit 1 ;;
+  fonts) provide_fonts "$dir" ;;
+  *) echo "usage: wine-desk.sh start|stop|env|fonts DIR" >&2; exit 1 ;;
 esac

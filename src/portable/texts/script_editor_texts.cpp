@@ -53,6 +53,11 @@ constexpr TranslationEntry kEntries[] = {
     {"IDS_99",                     "Der Code wird neu generiert. Dabei gehen Änderungen verloren. ",
                                    "Code needs to be regenerated. Any Changes will be lost."},
     {"IDS_100",                    "Fortfahren?",                              "Continue?"},
+    // %s: the file's name; the reason follows on the next line
+    {"SaveFailed",                 "Die Datei \"%s\" kann nicht geschrieben werden.", "Cannot create file \"%s\"."},
+    // %s: the file's name
+    {"OpenTooLarge",               "Die Datei \"%s\" ist zu groß für ein Script (mehr als 16 MB).", "The file \"%s\" is too large for a script (more than 16 MB)."},
+    {"OpenFailed",                 "Die Datei \"%s\" kann nicht gelesen werden.", "Cannot read file \"%s\"."},
     {"strScriptFilter",            "Delphi file (*.pas)|*.pas|Text file (*.txt)|*.txt|All files (*.*)|*.*",
                                    "Delphi file (*.pas)|*.pas|Text file (*.txt)|*.txt|All files (*.*)|*.*"},
 };
