@@ -15,6 +15,7 @@
 #include "cli/script_commands.h"
 #include "cli/system_list_commands.h"
 #include "cli/tree_commands.h"
+#include "cli/watch_command.h"
 #include "portable/language.h"
 #include "win/unicode.h"
 
@@ -61,8 +62,13 @@ constexpr char kUsage[] =
     "  sysinfo          the system information; --html: as an HTML document\n"
     "  tree [HANDLE]    the tree of all windows and controls, or of one window;\n"
     "                   --columns: a header line and class, text, handle columns;\n"
-    "                   --html FILE: the tree as an HTML document in FILE\n"
+    "                   --html FILE: the tree as an HTML document in FILE;\n"
+    "                   --by-process: the top-level windows under their process\n"
+    "                   and thread, each with its children\n"
     "  version          the program's file version and the Windows version\n"
+    "  watch [HANDLE]   prints the changes under the window (default: the desktop's\n"
+    "                   top-level windows) as they happen: created, destroyed,\n"
+    "                   renamed, shown, hidden, moved; --seconds S (default 10)\n"
     "  windows          the top-level window list; --invisible: the hidden ones\n"
     "options:\n"
     "  --json           JSON instead of text\n"
@@ -120,6 +126,7 @@ int wmain(int argc, wchar_t** argv) {
         {"sysinfo", &SystemInfo},
         {"tree", &Tree},
         {"version", &Version},
+        {"watch", &Watch},
         {"windows", &Windows},
     };
     auto found = commands.find(command);

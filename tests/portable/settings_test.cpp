@@ -92,7 +92,8 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
   const Field fields[] = {
       &Settings::mouseCoords, &Settings::statusBar,     &Settings::iconBar,
       &Settings::objectInfos, &Settings::treeInColumns, &Settings::smallToolbarIcons,
-      &Settings::miniInfo,    &Settings::stdMenuBar,    &Settings::listsMenuBar};
+      &Settings::miniInfo,    &Settings::stdMenuBar,    &Settings::listsMenuBar,
+      &Settings::liveDesktop};
   for (Field field : fields) {
     for (bool value : {true, false}) {
       Settings s;
