@@ -196,11 +196,12 @@ struct DesktopWatcher::Shared {
     const WindowHandle root = options.root ? options.root : DesktopWindowHandle();
     DesktopWatch watch(root, options.wholeSubtree);
     Clock::time_point nextCompare = Clock::now();
-    std::optional<Clock::time_point> firstEvent;
+    // When the first event not yet acted on came; max() for none.
+    Clock::time_point firstEvent = Clock::time_point::max();
 
     while (true) {
       Clock::time_point due = std::min(nextCompare, WakeDue());
-      if (firstEvent) due = std::min(due, *firstEvent + kEventDelay);
+      if (firstEvent != Clock::time_point::max()) due = std::min(due, firstEvent + kEventDelay);
       const Clock::time_point now = Clock::now();
       const DWORD waitMs =
           due <= now ? 0
@@ -226,13 +227,14 @@ struct DesktopWatcher::Shared {
         figures.events = events.count;
         WakeOwnerIfDue(Clock::now());
       }
-      if (!events.touched.empty() && !firstEvent) firstEvent = Clock::now();
-      if (firstEvent && Clock::now() >= *firstEvent + kEventDelay) {
+      if (!events.touched.empty() && firstEvent == Clock::time_point::max())
+        firstEvent = Clock::now();
+      if (firstEvent != Clock::time_point::max() && Clock::now() >= firstEvent + kEventDelay) {
         std::vector<WindowHandle> touched;
         touched.swap(events.touched);
         compare = compare || events.overflow;
         events.overflow = false;
-        firstEvent.reset();
+        firstEvent = Clock::time_point::max();
         std::vector<DesktopChange> changes = watch.Recheck(source, touched);
         {
           std::lock_guard lock(mutex);

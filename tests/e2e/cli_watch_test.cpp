@@ -238,9 +238,12 @@ TEST_F(CliWatch, TreeByProcessGroupsTheFixturesWindowsUnderItsTwoThreads) {
   for (const auto& thread : (*ours)["threads"]) {
     const bool first = thread["tid"] == firstThread;
     EXPECT_TRUE(first || thread["tid"] == secondThread);
-    ASSERT_EQ(thread["windows"].size(), 1u);
-    const auto& window = thread["windows"][0];
-    EXPECT_EQ(window["handle"], HandleValue(W(first ? "main0" : "main1")));
+    // Each thread also owns the system's input method window.
+    const nlohmann::json* found = nullptr;
+    for (const auto& w : thread["windows"])
+      if (w["handle"] == HandleValue(W(first ? "main0" : "main1"))) found = &w;
+    ASSERT_TRUE(found) << thread.dump();
+    const auto& window = *found;
     EXPECT_EQ(window["text"], first ? "Live fixture one" : "Live fixture two");
     if (!first) {
       ASSERT_EQ(window["children"].size(), 1u);
