@@ -27,6 +27,10 @@ class LiveViews {
   LiveViews(const LiveViews&) = delete;
   LiveViews& operator=(const LiveViews&) = delete;
 
+  // The desktop's first reading is done: changes after it show.
+  bool Ready() const { return watcher_->Ready(); }
+  // A tree build has ended: its open nodes are watched from now on.
+  void TreeBuilt() { OnTick(); }
   // The tree page's messages for the live views; true when it was one.
   bool OnPageMessage(HWND page, UINT message, WPARAM wParam);
 

@@ -495,6 +495,8 @@ void WindowViews::ShowWindowTree(bool byProcess) {
                                                     nodesWaiting);
 }
 
+bool WindowViews::LiveReady() const { return live_ && live_->Ready(); }
+
 void WindowViews::SetLive(bool on) {
   if (on == Live()) return;
   if (on)
@@ -512,6 +514,7 @@ void WindowViews::TakeBuiltNodes() {
   }
   if (batch.finished) {
     treeBuild_.reset();
+    if (live_) live_->TreeBuilt();
     // The user may have focused a node meanwhile: it keeps the focus.
     TreeView().SetTopLevelBold(WholeTreeMode(main_.State().ViewMode()) && buildExpandsAll_);
   }

@@ -86,6 +86,8 @@ class WindowViews : public win::LanguageAware {
   // (LiveViews); off, they show what was read last.
   void SetLive(bool on);
   bool Live() const { return live_ != nullptr; }
+  // Live is on and has read the desktop once: what changes from now on shows.
+  bool LiveReady() const;
   // A tree build is running.
   bool TreeBuilding() const { return treeBuild_ != nullptr; }
   // Waits, with the hourglass, until a running build has ended and its nodes

@@ -287,6 +287,7 @@ void DesktopWatcher::SetExtraParents(std::vector<WindowHandle> parents) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->extraParents = std::move(parents);
+    shared_->compareNow = true;
   }
   ::SetEvent(shared_->wake.get());
 }

@@ -75,7 +75,8 @@ class DesktopWatcher {
   ~DesktopWatcher();
 
   // The parents whose children are watched besides the root's (a view's
-  // expanded nodes); taken at the next read.
+  // expanded nodes); read at once, so that their lists are known before
+  // the next event about them.
   void SetExtraParents(std::vector<WindowHandle> parents);
   // Compares at once instead of at the next period.
   void CompareNow();

@@ -106,6 +106,7 @@ TEST_F(LiveViewsTest, TheSwitchIsOffAtFirstAndStoredInTheSettings) {
 TEST_F(LiveViewsTest, TheTreeFollowsAndKeepsSelectionAndExpansion) {
   window_.RunCommand(ids::LiveDesktopCommand);
   ShowTree(ids::WindowTreeCommand);
+  ASSERT_TRUE(PumpUntil([&] { return Views().LiveReady(); }, 10000));
   // The user's choices: main0 focused, main1 folded.
   const int focused = NodeOf(W("main0"));
   ASSERT_NE(focused, kNoNode);
@@ -145,6 +146,7 @@ TEST_F(LiveViewsTest, TheWindowListFollowsAndKeepsTheSelection) {
   window_.RunCommand(ids::LiveDesktopCommand);
   window_.RunCommand(ids::WindowListCommand);
   Views().FinishWindowList();
+  ASSERT_TRUE(PumpUntil([&] { return Views().LiveReady(); }, 10000));
   ASSERT_GE(RowOf(W("main0")), 0);
   Views().SelectRow(Views().WindowList(), RowOf(W("main0")));
   for (const wchar_t* prefix : {L"", L"notify "}) {
