@@ -90,6 +90,17 @@ struct EventLog {
 };
 thread_local EventLog* t_events = nullptr;
 
+// This thread's processor time: a comparison that waits for a slow program
+// costs the machine nothing while it waits.
+std::chrono::microseconds ThreadCpuTime() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return {};
+  auto us = [](FILETIME t) {
+    return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10;
+  };
+  return std::chrono::microseconds(us(kernel) + us(user));
+}
+
 int64_t NowMicroseconds() {
   FILETIME now{};
   ::GetSystemTimePreciseAsFileTime(&now);
@@ -244,11 +255,13 @@ struct DesktopWatcher::Shared {
       }
       if (compare || Clock::now() >= nextCompare) {
         const Clock::time_point start = Clock::now();
+        const std::chrono::microseconds cpuBefore = ThreadCpuTime();
         const bool base = !watch.HasBase();
         std::vector<DesktopChange> changes = watch.Compare(source);
         const Clock::time_point end = Clock::now();
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(end - start);
-        nextCompare = end + std::max<Clock::duration>(options.period, took * kQuietFactor);
+        const std::chrono::microseconds cpu = ThreadCpuTime() - cpuBefore;
+        nextCompare = end + std::max<Clock::duration>(options.period, cpu * kQuietFactor);
         {
           std::lock_guard lock(mutex);
           ++figures.comparisons;

@@ -52,8 +52,9 @@ class DesktopWatcher {
     WindowHandle root = 0;       // 0: the desktop
     bool wholeSubtree = false;   // every window below the root, not only its children
     // How often the watched windows are compared at most; a comparison that
-    // took long waits longer (kQuietFactor times its own time), so the
-    // watch costs a few per cent of one core at most, whatever the desktop.
+    // took much processor time waits longer (kQuietFactor times that time),
+    // so the watch costs a few per cent of one core at most, whatever the
+    // desktop. Time spent waiting for a slow program does not count.
     std::chrono::milliseconds period{1000};
     // The owner is woken at most this often (its repaints follow).
     std::chrono::milliseconds wakeInterval{100};

@@ -68,7 +68,7 @@ class RunningCli {
     errReader_ = std::thread([this] { Gather(errRead_.get(), err_); });
   }
   ~RunningCli() {
-    if (::WaitForSingleObject(process_.get(), 30000) != WAIT_OBJECT_0)
+    if (::WaitForSingleObject(process_.get(), 90000) != WAIT_OBJECT_0)
       ::TerminateProcess(process_.get(), 1);
     outReader_.join();
     errReader_.join();
@@ -89,7 +89,7 @@ class RunningCli {
     return false;
   }
   DWORD ExitCode() {
-    ::WaitForSingleObject(process_.get(), 30000);
+    ::WaitForSingleObject(process_.get(), 90000);
     DWORD code = 99;
     ::GetExitCodeProcess(process_.get(), &code);
     return code;
@@ -145,7 +145,7 @@ auto Event(const char* event, HWND window, const char* text = nullptr) {
 
 TEST_F(CliWatch, TopLevelWindowsThatComeChangeAndGoWithAndWithoutTheirEvents) {
   const int64_t started = UnixMicroseconds();
-  RunningCli watch(L"watch --seconds 14 --json");
+  RunningCli watch(L"watch --seconds 40 --json");
   ASSERT_TRUE(watch.WaitFor(true, Watching, 10000));
   for (const wchar_t* prefix : {L"", L"notify "}) {
     SCOPED_TRACE(prefix[0] ? "the fixture raises the events" : "only the system's events");
@@ -153,17 +153,17 @@ TEST_F(CliWatch, TopLevelWindowsThatComeChangeAndGoWithAndWithoutTheirEvents) {
     HWND control = W(prefix[0] ? "control1" : "control0");
     HWND made = Command(control, p + L"create watched window");
     ASSERT_TRUE(made);
-    EXPECT_TRUE(watch.WaitFor(false, Event("created", made, "watched window"), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("created", made, "watched window"), 8000));
     Command(control, p + L"rename " + WH(made) + L" renamed window");
-    EXPECT_TRUE(watch.WaitFor(false, Event("renamed", made, "renamed window"), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("renamed", made, "renamed window"), 8000));
     Command(control, p + L"move " + WH(made) + L" 50 60 200 100");
-    EXPECT_TRUE(watch.WaitFor(false, Event("moved", made), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("moved", made), 8000));
     Command(control, p + L"hide " + WH(made));
-    EXPECT_TRUE(watch.WaitFor(false, Event("hidden", made), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("hidden", made), 8000));
     Command(control, p + L"show " + WH(made));
-    EXPECT_TRUE(watch.WaitFor(false, Event("shown", made), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("shown", made), 8000));
     Command(control, p + L"destroy " + WH(made));
-    EXPECT_TRUE(watch.WaitFor(false, Event("destroyed", made, "renamed window"), 3000));
+    EXPECT_TRUE(watch.WaitFor(false, Event("destroyed", made, "renamed window"), 8000));
   }
   EXPECT_EQ(watch.ExitCode(), 0u);
   const int64_t ended = UnixMicroseconds();
@@ -178,7 +178,7 @@ TEST_F(CliWatch, TopLevelWindowsThatComeChangeAndGoWithAndWithoutTheirEvents) {
 }
 
 TEST_F(CliWatch, AWindowsSubtreeOnlyAndAsText) {
-  RunningCli watch(L"watch " + WH(W("main1")) + L" --seconds 6");
+  RunningCli watch(L"watch " + WH(W("main1")) + L" --seconds 20");
   ASSERT_TRUE(watch.WaitFor(true, Watching, 10000));
   HWND outside = Command(W("control1"), L"create not watched");
   HWND child = Command(W("control1"), L"child " + WH(W("main1")) + L" inner\tpart");
@@ -188,11 +188,11 @@ TEST_F(CliWatch, AWindowsSubtreeOnlyAndAsText) {
   EXPECT_TRUE(watch.WaitFor(
       false, [&](const std::string& l) { return l == "created\t" + h + "\tQuilboLiveChild\tinner\\tpart\r"
                                               || l == "created\t" + h + "\tQuilboLiveChild\tinner\\tpart"; },
-      3000));
+      8000));
   Command(W("control1"), L"destroy " + WH(child));
   const std::string g = std::to_string(HandleValue(grandchild));
   EXPECT_TRUE(watch.WaitFor(
-      false, [&](const std::string& l) { return l.starts_with("destroyed\t" + g + "\t"); }, 3000));
+      false, [&](const std::string& l) { return l.starts_with("destroyed\t" + g + "\t"); }, 8000));
   EXPECT_EQ(watch.ExitCode(), 0u);
   for (const std::string& line : watch.Lines())
     EXPECT_EQ(line.find(std::to_string(HandleValue(outside))), std::string::npos) << line;

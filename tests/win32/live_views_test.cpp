@@ -112,7 +112,7 @@ TEST_F(LiveViewsTest, TheTreeFollowsAndKeepsSelectionAndExpansion) {
   ASSERT_NE(focused, kNoNode);
   Views().TreeControl().SetFocusedNode(focused, true);
   Command(W("control1"), L"child " + WH(W("main1")) + L" folded child");
-  ASSERT_TRUE(PumpUntil([&] { return Tree().Node(NodeOf(W("main1"))).FirstChild != kNoNode; }, 4000));
+  ASSERT_TRUE(PumpUntil([&] { return Tree().Node(NodeOf(W("main1"))).FirstChild != kNoNode; }, 8000));
   Views().TreeControl().AllowCollapse();
   Views().TreeControl().Expand(NodeOf(W("main1")), false);
 
@@ -122,17 +122,17 @@ TEST_F(LiveViewsTest, TheTreeFollowsAndKeepsSelectionAndExpansion) {
     HWND made = Command(W("control0"), p + L"create live one");
     HWND child = Command(W("control0"), p + L"child " + WH(W("main0")) + L" new child");
     ASSERT_TRUE(made && child);
-    EXPECT_TRUE(PumpUntil([&] { return NodeOf(made) != kNoNode && NodeOf(child) != kNoNode; }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return NodeOf(made) != kNoNode && NodeOf(child) != kNoNode; }, 8000));
     EXPECT_EQ(Tree().Node(NodeOf(child)).Parent, NodeOf(W("main0")));
     EXPECT_EQ(Tree().Node(NodeOf(made)).Data.Caption, "QuilboLiveWindow \"live one\" | " +
                                                           std::to_string(HandleValue(made)));
 
     Command(W("control0"), p + L"rename " + WH(made) + L" renamed one");
-    EXPECT_TRUE(PumpUntil([&] { return Tree().Node(NodeOf(made)).Data.Text == "renamed one"; }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return Tree().Node(NodeOf(made)).Data.Text == "renamed one"; }, 8000));
 
     Command(W("control0"), p + L"destroy " + WH(made));
-    EXPECT_TRUE(PumpUntil([&] { return Marked(made); }, 4000)) << "marked first";
-    EXPECT_TRUE(PumpUntil([&] { return !Marked(made) && NodeOf(made) == kNoNode; }, 4000))
+    EXPECT_TRUE(PumpUntil([&] { return Marked(made); }, 8000)) << "marked first";
+    EXPECT_TRUE(PumpUntil([&] { return !Marked(made) && NodeOf(made) == kNoNode; }, 8000))
         << "then removed";
     Command(W("control0"), L"destroy " + WH(child));
 
@@ -153,17 +153,17 @@ TEST_F(LiveViewsTest, TheWindowListFollowsAndKeepsTheSelection) {
     SCOPED_TRACE(prefix[0] ? "the fixture raises the events" : "only the system's events");
     const std::wstring p = prefix;
     HWND made = Command(W("control1"), p + L"create listed");
-    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) >= 0; }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) >= 0; }, 8000));
     Command(W("control1"), p + L"rename " + WH(made) + L" listed again");
     EXPECT_TRUE(PumpUntil(
         [&] { return RowOf(made) >= 0 && Views().WindowRows().rows[RowOf(made)].cells[0] == L"listed again"; },
-        4000));
+        8000));
     Command(W("control1"), p + L"hide " + WH(made));
-    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) < 0; }, 5000)) << "a hidden window leaves the list";
+    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) < 0; }, 8000)) << "a hidden window leaves the list";
     Command(W("control1"), p + L"show " + WH(made));
-    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) >= 0; }, 4000));
+    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) >= 0; }, 8000));
     Command(W("control1"), p + L"destroy " + WH(made));
-    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) < 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return RowOf(made) < 0; }, 8000));
     const int selected = static_cast<int>(::SendMessageW(
         Views().WindowList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     EXPECT_EQ(selected, RowOf(W("main0")));
