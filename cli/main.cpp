@@ -19,6 +19,7 @@
 #include "cli/script_commands.h"
 #include "cli/system_list_commands.h"
 #include "cli/tree_commands.h"
+#include "cli/watch_command.h"
 #include "portable/language.h"
 #include "win/unicode.h"
 
@@ -176,16 +177,24 @@ const std::vector<CommandRow>& Commands() {
        {"--html"}},
       {"tree",
        &Tree,
-       "tree [HANDLE] [--columns] [--html FILE]",
+       "tree [HANDLE] [--columns] [--html FILE] [--by-process]",
        "      the tree of all windows and controls, or of one window; --columns: a\n"
        "      header line and class, text, handle columns; --html FILE: the tree as\n"
-       "      an HTML document in FILE\n",
-       {"--columns", "--html="}},
+       "      an HTML document in FILE; --by-process: the top-level windows under\n"
+       "      their process and thread, each with its children\n",
+       {"--columns", "--html=", "--by-process"}},
       {"version",
        &Version,
        "version",
        "      the program's file version and the Windows version\n",
        {}},
+      {"watch",
+       &Watch,
+       "watch [HANDLE] [--seconds S]",
+       "      prints the changes under the window (default: the desktop's top-level\n"
+       "      windows) as they happen: created, destroyed, renamed, shown, hidden,\n"
+       "      moved; for S seconds (default 10)\n",
+       {"--seconds="}},
       {"windows",
        &Windows,
        "windows [--invisible]",

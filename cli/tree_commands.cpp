@@ -8,9 +8,11 @@
 #include <string>
 
 #include "cli/output.h"
+#include "core/desktop_watcher.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
 #include "portable/list_export.h"
+#include "portable/process_tree.h"
 #include "portable/texts/texts.h"
 #include "portable/window_tree.h"
 #include "win/unicode.h"
@@ -23,6 +25,7 @@ struct TreeArguments {
   std::optional<WindowHandle> handle;
   std::string handleText;
   bool columns = false;
+  bool byProcess = false;
   std::string htmlFile;  // --html FILE: the tree's HTML document goes there
 };
 
@@ -32,6 +35,7 @@ bool ParseTreeArguments(const Arguments& args, TreeArguments& parsed) {
     const std::string& arg = args[i];
     unsigned long value = 0;
     if (arg == "--columns") parsed.columns = true;
+    else if (arg == "--by-process") parsed.byProcess = true;
     else if (arg == "--html" && i + 1 < args.size() && parsed.htmlFile.empty()) parsed.htmlFile = args[++i];
     else if (!parsed.handle && ParseHandle(arg, value)) {
       parsed.handle = static_cast<WindowHandle>(value);
@@ -99,6 +103,51 @@ bool PrintTree(const WindowTree& tree, bool json, const TreeArguments& parsed, b
   return true;
 }
 
+class TreeFill : public TreeNodeSink {
+ public:
+  explicit TreeFill(WindowTree& tree) : tree_(tree) {}
+  void Add(BuiltNode node) override { AddBuiltNode(tree_, std::move(node)); }
+
+ private:
+  WindowTree& tree_;
+};
+
+// The process view: JSON as a list of processes, each with its threads and
+// their windows; text and HTML as the tree shows it.
+int ProcessTree(const TreeArguments& parsed, bool json) {
+  Win32DesktopSource source;
+  WindowTree tree;
+  TreeFill fill(tree);
+  std::vector<ProcessWindows> groups;
+  StreamProcessTree(source, DesktopWindowHandle(), fill, nullptr, &groups);
+  tree.ExpandAll();
+  if (!json || !parsed.htmlFile.empty()) return PrintTree(tree, false, parsed, false) ? 0 : 1;
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  int processNode = tree.FirstTopLevel();
+  for (const ProcessWindows& process : groups) {
+    if (processNode == kNoNode) break;
+    nlohmann::ordered_json p;
+    p["pid"] = process.processId;
+    p["name"] = process.name;
+    p["threads"] = nlohmann::ordered_json::array();
+    int threadNode = tree.Node(processNode).FirstChild;
+    for (const ThreadWindows& thread : process.threads) {
+      if (threadNode == kNoNode) break;
+      nlohmann::ordered_json t;
+      t["tid"] = thread.threadId;
+      t["windows"] = nlohmann::ordered_json::array();
+      for (int w = tree.Node(threadNode).FirstChild; w != kNoNode; w = tree.Node(w).NextSibling)
+        t["windows"].push_back(NodeJson(tree, w));
+      p["threads"].push_back(std::move(t));
+      threadNode = tree.Node(threadNode).NextSibling;
+    }
+    out.push_back(std::move(p));
+    processNode = tree.Node(processNode).NextSibling;
+  }
+  OutJson(out);
+  return 0;
+}
+
 bool IsGone(WindowHandle handle, const std::string& arg) {
   if (::IsWindow(HandleFromValue(handle))) return false;
   Err("quilbo-cli: " + arg + " is no window\n");
@@ -109,10 +158,11 @@ bool IsGone(WindowHandle handle, const std::string& arg) {
 
 int Tree(const Arguments& args, bool json) {
   TreeArguments parsed;
-  if (!ParseTreeArguments(args, parsed)) {
-    Err("usage: quilbo-cli tree [HANDLE] [--columns] [--json | --html FILE]\n");
+  if (!ParseTreeArguments(args, parsed) || (parsed.byProcess && parsed.handle)) {
+    Err("usage: quilbo-cli tree [HANDLE | --by-process] [--columns] [--json | --html FILE]\n");
     return 1;
   }
+  if (parsed.byProcess) return ProcessTree(parsed, json);
   Win32WindowSource source;
   WindowTree tree;
   if (parsed.handle) {
@@ -126,7 +176,7 @@ int Tree(const Arguments& args, bool json) {
 
 int Path(const Arguments& args, bool json) {
   TreeArguments parsed;
-  if (!ParseTreeArguments(args, parsed) || !parsed.handle) {
+  if (!ParseTreeArguments(args, parsed) || !parsed.handle || parsed.byProcess) {
     Err("usage: quilbo-cli path HANDLE [--columns] [--json | --html FILE]\n");
     return 1;
   }

@@ -17,6 +17,8 @@ enum class TViewMode {
   vmServices,
   vmWindowList,
   vmWindowTree,
+  // The tree's top-level windows grouped under their process and thread.
+  vmProcessTree,
   vmPickWindow,
   vmForeground,
   vmFollowFocus,
@@ -37,6 +39,8 @@ enum class ViewOption {
   // The icon bar beside the tree ("Fenster Icons Bar"); the bar shows with
   // the next chosen window while this is on.
   IconBar,
+  // The window list, the tree and the inspector follow the desktop as it changes.
+  LiveDesktop,
 };
 
 class MainWindowState {

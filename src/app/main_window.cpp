@@ -589,6 +589,7 @@ void TfrmQuilbo::ApplyOption(ViewOption option) {
     case ViewOption::TreeInColumns: views_->SetTreeInColumns(on); break;
     case ViewOption::InfoInCaption: break;  // read when a drag starts
     case ViewOption::IconBar: ShowIconBar(on); break;
+    case ViewOption::LiveDesktop: views_->SetLive(on); break;
   }
 }
 

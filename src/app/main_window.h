@@ -161,7 +161,8 @@ class TfrmQuilbo : public win::Window, public win::LanguageAware, public win::Sk
   settings::TrayIcon* Tray() const { return tray_.get(); }
   // Views (view_commands.cpp, main_window_pick.cpp).
   void ShowWindowListCommand();
-  void ShowWindowTreeCommand();
+  // F6, or Shift+F6 for the windows by process and thread.
+  void ShowWindowTreeCommand(bool byProcess = false);
   void EnterPickMode(unsigned button, bool mouseDown);
   void EnterNextPickMode();
   // F7, F8, F9 and F5 there: the processes, drivers or services, rebuilt

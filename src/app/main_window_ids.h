@@ -48,6 +48,8 @@ enum CommandId : unsigned {
   UnderMouseCommand,
   NextPickModeCommand,
   RefreshKeyCommand,
+  ProcessTreeCommand,
+  LiveDesktopCommand,
   // Export
   SaveCommand = 1080,
   CopyCommand,

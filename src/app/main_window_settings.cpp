@@ -39,6 +39,7 @@ constexpr StoredOption kStoredOptions[] = {
     {ViewOption::SmallToolbarIcons, &Settings::smallToolbarIcons},
     {ViewOption::InfoInCaption, &Settings::miniInfo},
     {ViewOption::IconBar, &Settings::iconBar},
+    {ViewOption::LiveDesktop, &Settings::liveDesktop},
 };
 
 }  // namespace

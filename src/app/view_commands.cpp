@@ -67,7 +67,11 @@ bool ServiceRowSelected(const TfrmQuilbo& main) {
 }
 
 void ShowWindowList(TfrmQuilbo& main, unsigned) { main.ShowWindowListCommand(); }
-void ShowWindowTree(TfrmQuilbo& main, unsigned) { main.ShowWindowTreeCommand(); }
+void ShowWindowTree(TfrmQuilbo& main, unsigned id) {
+  main.ShowWindowTreeCommand(id == ProcessTreeCommand);
+}
+bool LiveOn(const TfrmQuilbo& main) { return main.State().Option(ViewOption::LiveDesktop); }
+void ToggleLive(TfrmQuilbo& main, unsigned) { main.ToggleOption(ViewOption::LiveDesktop); }
 void ShowSystemList(TfrmQuilbo& main, unsigned id) {
   main.ShowSystemList(id == ProcessListCommand  ? TViewMode::vmProcesses
                       : id == DriverListCommand ? TViewMode::vmDrivers
@@ -106,6 +110,17 @@ constexpr Command kCommands[] = {
      .menu = {M, "ShowMenu", 20},
      .key = {0, VK_F6},
      .handler = ShowWindowTree},
+    {.id = ProcessTreeCommand,
+     .textKey = "ProcessTreeCommand",
+     .menu = {M, "ShowMenu", 25},
+     .key = {FSHIFT, VK_F6},
+     .checked = ModeIs<TViewMode::vmProcessTree>,
+     .handler = ShowWindowTree},
+    {.id = LiveDesktopCommand,
+     .textKey = "LiveDesktopCommand",
+     .menu = {M, "ViewMenu", 55, kCheckMark},
+     .checked = LiveOn,
+     .handler = ToggleLive},
     {.id = ProcessListCommand,
      .textKey = "mnuProcesses",
      .menu = {M, "ShowMenu", 30},
@@ -227,10 +242,10 @@ void TfrmQuilbo::ShowWindowListCommand() {
   views_->ShowWindowList(views_->InvisibleWindowsChecked());
 }
 
-void TfrmQuilbo::ShowWindowTreeCommand() {
+void TfrmQuilbo::ShowWindowTreeCommand(bool byProcess) {
   ResetViewState();
   // The tree fills while the window keeps answering: no hourglass.
-  views_->ShowWindowTree();
+  views_->ShowWindowTree(byProcess);
 }
 
 }  // namespace quilbo

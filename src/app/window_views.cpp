@@ -10,7 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/live_views.h"
 #include "app/main_window_ids.h"
+#include "core/desktop_watcher.h"
+#include "portable/process_tree.h"
 #include "core/window_hierarchy.h"
 #include "core/window_system.h"
 #include "portable/system_lists.h"
@@ -53,6 +56,11 @@ void AnswerUntilEnded(const std::unique_ptr<Worker>& worker) {
     MSG message;
     ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+}
+
+// The modes whose tree holds every window: their top-level nodes are bold when all is open.
+bool WholeTreeMode(TViewMode mode) {
+  return mode == TViewMode::vmWindowTree || mode == TViewMode::vmProcessTree;
 }
 
 // The window list gives a window 200 ms to name its icon.
@@ -108,6 +116,7 @@ WindowViews::WindowViews(TfrmQuilbo& main) : main_(main) {
 }
 
 WindowViews::~WindowViews() {
+  live_.reset();
   CancelTreeBuild();
   CancelWindowList();
   for (int page = 0; page < 3; ++page)
@@ -126,6 +135,7 @@ LRESULT WindowViews::PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LP
     TakeWindowRows();
     return 0;
   }
+  if (live_ && live_->OnPageMessage(hwnd, message, wParam)) return 0;
   if (message == WM_SIZE) {
     if (HWND view = ::GetWindow(hwnd, GW_CHILD))
       ::MoveWindow(view, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
@@ -315,7 +325,8 @@ void WindowViews::ShowListPage(int page) {
   }
   // "alles ausklappen" belongs to the tree's modes.
   const TViewMode mode = main_.State().ViewMode();
-  const bool tree = mode == TViewMode::vmWindowTree || IsPickMode(mode);
+  const bool tree =
+      mode == TViewMode::vmWindowTree || mode == TViewMode::vmProcessTree || IsPickMode(mode);
   ::ShowWindow(expandAllCheck_, tree ? SW_SHOW : SW_HIDE);
   ::ShowWindow(invisibleCheck_, mode == TViewMode::vmWindowList ? SW_SHOW : SW_HIDE);
 }
@@ -459,9 +470,9 @@ std::array<std::wstring, 3> WindowViews::TreeColumnCaptions() const {
   return {MainText("IDS_174"), MainText("IDS_175"), MainText("IDS_176")};
 }
 
-void WindowViews::ShowWindowTree() {
+void WindowViews::ShowWindowTree(bool byProcess) {
   CancelTreeBuild();
-  main_.State().SetViewMode(TViewMode::vmWindowTree);
+  main_.State().SetViewMode(byProcess ? TViewMode::vmProcessTree : TViewMode::vmWindowTree);
   ShowListPage(0);
   nodes_.Clear();
   win::TreeList& tree = TreeView();
@@ -474,22 +485,47 @@ void WindowViews::ShowWindowTree() {
   // The page outlives the build (the views cancel it before they go), and a
   // message posted after a cancel finds no build or a newer one.
   HWND page = main_.Page(0);
-  treeBuild_ = std::make_unique<WindowTreeWorker>(
-      std::make_shared<Win32WindowSource>(), DesktopWindowHandle(), true, settings,
-      [page] { ::PostMessageW(page, kTreeNodesWaiting, 0, 0); });
+  auto nodesWaiting = [page] { ::PostMessageW(page, kTreeNodesWaiting, 0, 0); };
+  if (byProcess)
+    treeBuild_ = std::make_unique<BatchWorker<BuiltNode>>(
+        [](const BatchWorker<BuiltNode>::Add& add, const std::atomic<bool>& cancel) {
+          struct Forward : TreeNodeSink {
+            const BatchWorker<BuiltNode>::Add& add;
+            explicit Forward(const BatchWorker<BuiltNode>::Add& a) : add(a) {}
+            void Add(BuiltNode node) override { add(std::move(node)); }
+          } sink(add);
+          Win32DesktopSource source;
+          StreamProcessTree(source, DesktopWindowHandle(), sink, &cancel);
+        },
+        nodesWaiting);
+  else
+    treeBuild_ = std::make_unique<WindowTreeWorker>(std::make_shared<Win32WindowSource>(),
+                                                    DesktopWindowHandle(), true, settings,
+                                                    nodesWaiting);
+}
+
+bool WindowViews::LiveReady() const { return live_ && live_->Ready(); }
+
+void WindowViews::SetLive(bool on) {
+  if (on == Live()) return;
+  if (on)
+    live_ = std::make_unique<LiveViews>(*this, main_);
+  else
+    live_.reset();
 }
 
 void WindowViews::TakeBuiltNodes() {
   if (!treeBuild_) return;
-  WindowTreeWorker::Batch batch = treeBuild_->Take();
+  BatchWorker<BuiltNode>::Batch batch = treeBuild_->Take();
   for (BuiltNode& node : batch.items) {
     const int index = AddBuiltNode(nodes_, std::move(node));
     if (buildExpandsAll_) nodes_.SetExpanded(index, true);
   }
   if (batch.finished) {
     treeBuild_.reset();
+    if (live_) live_->TreeBuilt();
     // The user may have focused a node meanwhile: it keeps the focus.
-    TreeView().SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && buildExpandsAll_);
+    TreeView().SetTopLevelBold(WholeTreeMode(main_.State().ViewMode()) && buildExpandsAll_);
   }
   if (!batch.items.empty() || batch.finished) TreeView().Reset(false);
 }
@@ -559,7 +595,7 @@ void WindowViews::AfterTreeFill(bool expandAll) {
   win::TreeList& tree = TreeView();
   if (!expandAll) tree.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
+  tree.SetTopLevelBold(WholeTreeMode(main_.State().ViewMode()) && expandAll);
   tree.Reset(true);
 }
 
@@ -567,7 +603,7 @@ void WindowViews::SetExpandAll(bool expandAll) {
   win::TreeList& tree = TreeView();
   if (!expandAll) tree.AllowCollapse();
   ApplyExpandState(nodes_, expandAll);
-  tree.SetTopLevelBold(main_.State().ViewMode() == TViewMode::vmWindowTree && expandAll);
+  tree.SetTopLevelBold(WholeTreeMode(main_.State().ViewMode()) && expandAll);
   tree.Reset(false);
   if (tree.FocusedNode() != kNoNode) tree.MakeVisible(tree.FocusedNode());
 }
@@ -616,12 +652,14 @@ std::wstring WindowViews::FocusedNodeClassName() const {
 
 bool WindowViews::CanRefresh(TViewMode mode) const {
   return mode == TViewMode::vmWindowList || mode == TViewMode::vmWindowTree ||
+         mode == TViewMode::vmProcessTree ||
          mode == TViewMode::vmProcesses || mode == TViewMode::vmDrivers;
 }
 
 void WindowViews::Refresh(TViewMode mode) {
   if (mode == TViewMode::vmWindowList) ShowWindowList(Checked(invisibleCheck_));
-  if (mode == TViewMode::vmWindowTree) ShowWindowTree();
+  if (mode == TViewMode::vmWindowTree || mode == TViewMode::vmProcessTree)
+    ShowWindowTree(mode == TViewMode::vmProcessTree);
 }
 
 void WindowViews::ClearTree() {

@@ -33,6 +33,8 @@ inline constexpr unsigned GeneralList = 1341;
 inline constexpr unsigned WindowList = 1342;
 }  // namespace ids
 
+class LiveViews;
+
 class WindowViews : public win::LanguageAware {
  public:
   // Creates the three views inside main.Page(0..2); the pages must exist.
@@ -75,7 +77,15 @@ class WindowViews : public win::LanguageAware {
   // expanded when "alles ausklappen" is checked. The tree is read on a worker
   // thread and shows its nodes as they arrive, top-level windows first; a
   // build still running is cancelled, as it is by any other view.
-  void ShowWindowTree();
+  // `byProcess` (Shift+F6): mode vmProcessTree, the top-level windows under
+  // nodes of their process and thread, read in the same way.
+  void ShowWindowTree(bool byProcess = false);
+  // "Live": the window list and the tree follow the desktop as it changes
+  // (LiveViews); off, they show what was read last.
+  void SetLive(bool on);
+  bool Live() const { return live_ != nullptr; }
+  // Live is on and has read the desktop once: what changes from now on shows.
+  bool LiveReady() const;
   // A tree build is running.
   bool TreeBuilding() const { return treeBuild_ != nullptr; }
   // Waits, with the hourglass, until a running build has ended and its nodes
@@ -193,6 +203,8 @@ class WindowViews : public win::LanguageAware {
   void ApplySkin();
 
  private:
+  // It adds, marks and removes the views' rows as the desktop changes.
+  friend class LiveViews;
   LRESULT PageSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT GeneralListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
   void CancelWindowList();
@@ -233,7 +245,8 @@ class WindowViews : public win::LanguageAware {
   // The status bar's check boxes: which windows the list shows, whether the tree opens fully.
   HWND invisibleCheck_ = nullptr;
   HWND expandAllCheck_ = nullptr;
-  std::unique_ptr<WindowTreeWorker> treeBuild_;
+  std::unique_ptr<BatchWorker<BuiltNode>> treeBuild_;
+  std::unique_ptr<LiveViews> live_;
   std::unique_ptr<BatchWorker<WindowListRow>> listBuild_;
   std::optional<bool> heldFill_;  // a held window list fill: its `invisible`
   bool buildExpandsAll_ = true;  // "alles ausklappen" when the running build started

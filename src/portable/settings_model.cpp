@@ -59,6 +59,7 @@ constexpr BoolKey kBoolKeys[] = {
     {"TreeInColumns", &Settings::treeInColumns},
     {"SmallToolbarIcons", &Settings::smallToolbarIcons},
     {"MiniInfo", &Settings::miniInfo},
+    {"LiveDesktop", &Settings::liveDesktop},
 };
 
 int Width(const Rect& r) { return r.right - r.left; }

@@ -29,6 +29,7 @@ struct Settings {
   bool miniInfo = false;
   bool stdMenuBar = true;
   bool listsMenuBar = false;
+  bool liveDesktop = false;  // the views follow the desktop as it changes
   std::string skin;  // the caption of the skin in use; empty for the standard look
   friend bool operator==(const Settings&, const Settings&) = default;
 };

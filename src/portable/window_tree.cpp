@@ -14,12 +14,24 @@ namespace quilbo {
 
 void WindowTree::Clear() {
   nodes_.clear();
+  free_.clear();
   firstTop_ = lastTop_ = kNoNode;
   rowsValid_ = false;
 }
 
+int WindowTree::NewSlot() {
+  if (free_.empty()) {
+    nodes_.emplace_back();
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+  const int slot = free_.back();
+  free_.pop_back();
+  nodes_[static_cast<size_t>(slot)] = TreeNode{};
+  return slot;
+}
+
 int WindowTree::Link(int parent, TTreeData data, bool first) {
-  const int index = static_cast<int>(nodes_.size());
+  const int index = NewSlot();
   TreeNode node;
   node.Data = std::move(data);
   node.Parent = parent;
@@ -40,9 +52,50 @@ int WindowTree::Link(int parent, TTreeData data, bool first) {
     else *head = index;
     *tail = index;
   }
-  nodes_.push_back(std::move(node));
+  nodes_[static_cast<size_t>(index)] = std::move(node);
   rowsValid_ = false;
   return index;
+}
+
+int WindowTree::InsertAfter(int parent, int sibling, TTreeData data) {
+  if (sibling == kNoNode) return Link(parent, std::move(data), true);
+  const int next = Node(sibling).NextSibling;
+  const int index = NewSlot();
+  TreeNode& node = nodes_[static_cast<size_t>(index)];
+  node.Data = std::move(data);
+  node.Parent = parent;
+  node.Level = parent == kNoNode ? 0 : Node(parent).Level + 1;
+  node.NextSibling = next;
+  nodes_[static_cast<size_t>(sibling)].NextSibling = index;
+  int& tail = parent == kNoNode ? lastTop_ : nodes_[static_cast<size_t>(parent)].LastChild;
+  if (tail == sibling) tail = index;
+  rowsValid_ = false;
+  return index;
+}
+
+void WindowTree::Remove(int node) {
+  if (node < 0 || static_cast<size_t>(node) >= nodes_.size() || Node(node).Removed) return;
+  const int parent = Node(node).Parent;
+  int& head = parent == kNoNode ? firstTop_ : nodes_[static_cast<size_t>(parent)].FirstChild;
+  int& tail = parent == kNoNode ? lastTop_ : nodes_[static_cast<size_t>(parent)].LastChild;
+  int previous = kNoNode;
+  for (int at = head; at != kNoNode && at != node; at = Node(at).NextSibling) previous = at;
+  const int next = Node(node).NextSibling;
+  if (previous == kNoNode) head = next;
+  else nodes_[static_cast<size_t>(previous)].NextSibling = next;
+  if (tail == node) tail = previous;
+  // The node and its descendants, without recursion.
+  std::vector<int> pending{node};
+  while (!pending.empty()) {
+    const int at = pending.back();
+    pending.pop_back();
+    for (int c = Node(at).FirstChild; c != kNoNode; c = Node(c).NextSibling) pending.push_back(c);
+    TreeNode& gone = nodes_[static_cast<size_t>(at)];
+    gone = TreeNode{};
+    gone.Removed = true;
+    free_.push_back(at);
+  }
+  rowsValid_ = false;
 }
 
 int WindowTree::AddChild(int parent, TTreeData data) { return Link(parent, std::move(data), false); }
@@ -69,7 +122,8 @@ int WindowTree::Last() const {
 
 int WindowTree::DeepestLevel() const {
   int deepest = 0;
-  for (const TreeNode& n : nodes_) deepest = std::max(deepest, n.Level);
+  for (const TreeNode& n : nodes_)
+    if (!n.Removed) deepest = std::max(deepest, n.Level);
   return deepest;
 }
 
@@ -331,7 +385,6 @@ class TreeFill : public TreeNodeSink {
 bool StreamTree(WindowSource& source, WindowHandle root, bool noRootNode,
                 const TreeBuildSettings& settings, TreeNodeSink& sink,
                 const std::atomic<bool>* cancel, const std::string* knownRootClass) {
-  auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   int made = 0;
   int rootNode = kNoNode;
   if (!noRootNode) {
@@ -343,12 +396,21 @@ bool StreamTree(WindowSource& source, WindowHandle root, bool noRootNode,
     rootNode = made++;
   }
 
+  std::unordered_set<WindowHandle> placed{root};
+  return StreamDescendants(source, {{root, rootNode}}, made, placed, sink, cancel);
+}
+
+}  // namespace
+
+bool StreamDescendants(WindowSource& source, std::vector<std::pair<WindowHandle, int>> from,
+                       int& made, std::unordered_set<WindowHandle>& placed, TreeNodeSink& sink,
+                       const std::atomic<bool>* cancel) {
+  auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
   // Breadth first, without recursion: each window is found in its parent's
   // list, so its parent's node is known and already made. The set is the
   // visited set: a window met twice (moved while the build ran) gets one node
   // and one read, and no list can lead the walk in a circle.
-  std::unordered_set<WindowHandle> placed{root};
-  std::deque<std::pair<WindowHandle, int>> pending{{root, rootNode}};
+  std::deque<std::pair<WindowHandle, int>> pending(from.begin(), from.end());
   while (!pending.empty()) {
     const auto [window, node] = pending.front();
     pending.pop_front();
@@ -365,6 +427,8 @@ bool StreamTree(WindowSource& source, WindowHandle root, bool noRootNode,
   }
   return true;
 }
+
+namespace {
 
 void BuildTree(WindowTree& tree, WindowSource& source, WindowHandle root, bool noRootNode,
                const TreeBuildSettings& settings, const std::string* knownRootClass) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "portable/language.h"
@@ -40,6 +42,10 @@ struct TreeNode {
   // The view shows the window's own icon instead of ImageIndex (the root of a
   // subtree build whose window has one).
   bool UsesWindowIcon = false;
+  // The window has gone; a live view shows the node marked until it removes it.
+  bool Gone = false;
+  // Unlinked by Remove: the slot waits for the next node added.
+  bool Removed = false;
 };
 
 // A flat store of nodes linked by index. Visible rows are kept in a cache that
@@ -51,6 +57,13 @@ class WindowTree {
   // parent kNoNode: a top-level node.
   int AddChild(int parent, TTreeData data);
   int InsertFirstChild(int parent, TTreeData data);
+  // After `sibling`, a child of `parent` (top-level with kNoNode); first among
+  // the parent's children when `sibling` is kNoNode.
+  int InsertAfter(int parent, int sibling, TTreeData data);
+  // Unlinks the node and everything below it. Their indexes stay unused until
+  // later nodes take them, so a tree that keeps changing does not grow.
+  void Remove(int node);
+  void SetGone(int node, bool gone) { nodes_[static_cast<size_t>(node)].Gone = gone; }
 
   size_t Count() const { return nodes_.size(); }
   bool Empty() const { return nodes_.empty(); }
@@ -84,11 +97,14 @@ class WindowTree {
 
  private:
   int Link(int parent, TTreeData data, bool first);
+  // A slot for a new node: a removed node's, or a new one at the end.
+  int NewSlot();
   void RebuildRows() const;
 
   std::vector<TreeNode> nodes_;
   int firstTop_ = kNoNode;
   int lastTop_ = kNoNode;
+  std::vector<int> free_;
   mutable std::vector<int> rows_;
   mutable std::vector<long> rowOf_;
   mutable bool rowsValid_ = false;
@@ -171,6 +187,15 @@ class TreeNodeSink {
 bool StreamWindowTree(WindowSource& source, WindowHandle root, bool noRootNode,
                       const TreeBuildSettings& settings, TreeNodeSink& sink,
                       const std::atomic<bool>* cancel = nullptr);
+
+// The descendants of windows that already have nodes (`from`: each window
+// and its node), breadth first, as StreamWindowTree makes them below its
+// root. `made` counts the nodes made so far and goes on counting; `placed`
+// holds the windows that have nodes and takes the new ones. False when
+// cancelled.
+bool StreamDescendants(WindowSource& source, std::vector<std::pair<WindowHandle, int>> from,
+                       int& made, std::unordered_set<WindowHandle>& placed, TreeNodeSink& sink,
+                       const std::atomic<bool>* cancel);
 
 // Replaces the tree with Root's descendants, under a node for Root unless
 // noRootNode, and expands it as the settings say.

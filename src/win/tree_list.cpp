@@ -290,10 +290,13 @@ void TreeList::Reset(bool clearFocus) {
     focused_ = kNoNode;
     boldNode_ = kNoNode;
   }
-  if (tree_ && focused_ != kNoNode && static_cast<size_t>(focused_) >= tree_->Count())
-    focused_ = kNoNode;
-  if (tree_ && boldNode_ != kNoNode && static_cast<size_t>(boldNode_) >= tree_->Count())
-    boldNode_ = kNoNode;
+  // A node removed from a live tree takes its focus and bold mark along.
+  auto stale = [this](int node) {
+    return node != kNoNode &&
+           (static_cast<size_t>(node) >= tree_->Count() || tree_->Node(node).Removed);
+  };
+  if (tree_ && stale(focused_)) focused_ = kNoNode;
+  if (tree_ && stale(boldNode_)) boldNode_ = kNoNode;
   widestRow_ = 0;
   ScrollTo(top_);
   UpdateScrollBars();
@@ -898,7 +901,10 @@ void TreeList::PaintRow(HDC dc, int node, long /*row*/, const RECT& rowRect) {
 
   SelectGuard selectFont(dc, IsBold(node) ? boldFont_.get() : font_);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ToColorRef(selected ? CurrentSkin().colors.selectionText : CurrentSkin().colors.text));
+  // A gone window's node is drawn in the lines' colour until the live view removes it.
+  ::SetTextColor(dc, ToColorRef(selected  ? CurrentSkin().colors.selectionText
+                                : n.Gone ? CurrentSkin().colors.border
+                                         : CurrentSkin().colors.text));
   const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
   if (!inColumns_) {
     const std::wstring caption = Widen(ShownPart(n.Data.Caption));

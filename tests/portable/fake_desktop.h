@@ -1,14 +1,18 @@
 #pragma once
 // A desktop of made-up windows for the tree builds, counting what they read.
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "portable/desktop_changes.h"
 #include "portable/window_tree.h"
 
 namespace quilbo::test {
 
-class FakeDesktop : public WindowSource {
+class FakeDesktop : public DesktopSource {
  public:
   static constexpr WindowHandle kDesktop = 65552;
 
@@ -33,6 +37,29 @@ class FakeDesktop : public WindowSource {
   void ListAlsoUnder(WindowHandle parent, WindowHandle window) {
     windows_[parent].extraChildren.push_back(window);
   }
+
+  // What a program does to its windows.
+  void Rename(WindowHandle w, std::string text) { windows_.at(w).text = std::move(text); }
+  void Show(WindowHandle w, bool visible) { windows_.at(w).visible = visible; }
+  void Move(WindowHandle w, WindowBounds bounds) { windows_.at(w).bounds = bounds; }
+  void SetOwner(WindowHandle w, uint32_t processId, uint32_t threadId) {
+    windows_.at(w).owner = {processId, threadId};
+  }
+  void NameProcess(uint32_t processId, std::string name) { processNames_[processId] = std::move(name); }
+  // The window and everything below it go.
+  void Destroy(WindowHandle w) {
+    std::vector<WindowHandle> gone{w};
+    auto& siblings = windows_.at(windows_.at(w).parent).children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), w));
+    while (!gone.empty()) {
+      const WindowHandle at = gone.back();
+      gone.pop_back();
+      for (WindowHandle child : windows_.at(at).children) gone.push_back(child);
+      windows_.erase(at);
+    }
+  }
+  // A thread that does not answer: its windows' texts cannot be read.
+  void Silence(WindowHandle w) { silent_.insert(w); }
 
   int classReads(WindowHandle w) const { return Count(classReads_, w); }
   int textReads(WindowHandle w) const { return Count(textReads_, w); }
@@ -73,6 +100,40 @@ class FakeDesktop : public WindowSource {
     auto found = windows_.find(window);
     return found != windows_.end() && found->second.icon;
   }
+  std::optional<std::string> TryText(WindowHandle window) override {
+    if (silent_.contains(window)) return std::nullopt;
+    return Text(window);
+  }
+  WindowHandle Container(WindowHandle window) override {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? 0 : found->second.parent;
+  }
+  WindowHandle PreviousSibling(WindowHandle window) override {
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return 0;
+    const auto& list = windows_.at(found->second.parent).children;
+    auto at = std::find(list.begin(), list.end(), window);
+    return at == list.begin() ? 0 : *(at - 1);
+  }
+  bool Exists(WindowHandle window) override { return windows_.contains(window); }
+  bool Visible(WindowHandle window) override {
+    auto found = windows_.find(window);
+    return found != windows_.end() && found->second.visible;
+  }
+  WindowBounds Bounds(WindowHandle window) override {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? WindowBounds{} : found->second.bounds;
+  }
+  Owner OwnerOf(WindowHandle window) override {
+    auto found = windows_.find(window);
+    return found == windows_.end() ? Owner{} : found->second.owner;
+  }
+  std::string ProcessName(uint32_t processId) override {
+    ++processNameReads;
+    auto found = processNames_.find(processId);
+    return found == processNames_.end() ? "" : found->second;
+  }
+  int processNameReads = 0;
 
  private:
   struct Window {
@@ -81,6 +142,9 @@ class FakeDesktop : public WindowSource {
     std::string className;
     std::string text;
     bool icon = false;
+    bool visible = true;
+    WindowBounds bounds;
+    Owner owner{1, 1};
     std::vector<WindowHandle> children;
     std::vector<WindowHandle> extraChildren;
   };
@@ -91,6 +155,8 @@ class FakeDesktop : public WindowSource {
   std::map<WindowHandle, Window> windows_{{kDesktop, Window{}}};
   std::map<WindowHandle, int> classReads_;
   std::map<WindowHandle, int> textReads_;
+  std::map<uint32_t, std::string> processNames_;
+  std::set<WindowHandle> silent_;
   WindowHandle next_ = 1000;
 };
 

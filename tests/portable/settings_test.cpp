@@ -92,7 +92,8 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
   const Field fields[] = {
       &Settings::mouseCoords, &Settings::statusBar,     &Settings::iconBar,
       &Settings::objectInfos, &Settings::treeInColumns, &Settings::smallToolbarIcons,
-      &Settings::miniInfo,    &Settings::stdMenuBar,    &Settings::listsMenuBar};
+      &Settings::miniInfo,    &Settings::stdMenuBar,    &Settings::listsMenuBar,
+      &Settings::liveDesktop};
   for (Field field : fields) {
     for (bool value : {true, false}) {
       Settings s;
@@ -112,7 +113,7 @@ TEST(Settings, EveryKeySurvivesARoundTrip) {
       text,
       "[Settings]\r\nSkin=Midnight\r\nMouseCoords=0\r\nStatusBar=0\r\nIconBar=0\r\nStdMenuBar=1\r\n"
       "ListsMenuBar=0\r\nObjectInfos=0\r\nTreeInColumns=0\r\nSmallToolbarIcons=0\r\nMiniInfo=0\r\n"
-      "Language=English\r\n");
+      "LiveDesktop=0\r\nLanguage=English\r\n");
   EXPECT_EQ(ReadSettings(IniFile::Parse(text)), s);
 }
 

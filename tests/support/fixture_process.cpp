@@ -52,8 +52,8 @@ std::wstring BinDir() {
   return dir.substr(0, dir.find_last_of(L"\\/"));
 }
 
-FixtureProcess::FixtureProcess(const std::wstring& arguments)
-    : exePath_(BinDir() + L"\\fixture_app.exe") {
+FixtureProcess::FixtureProcess(const std::wstring& arguments, const std::wstring& program)
+    : exePath_(BinDir() + L"\\" + program) {
   Pipe in = MakePipe(true);
   Pipe out = MakePipe(false);
   STARTUPINFOW si{};

@@ -19,7 +19,10 @@ std::wstring BinDir();
 // windows by name (see tests/fixtures/README.md).
 class FixtureProcess {
  public:
-  explicit FixtureProcess(const std::wstring& arguments = L"");
+  // `program`: another fixture program beside the tests that speaks the
+  // same protocol (live_windows.exe).
+  explicit FixtureProcess(const std::wstring& arguments = L"",
+                          const std::wstring& program = L"fixture_app.exe");
   FixtureProcess(const FixtureProcess&) = delete;
   FixtureProcess& operator=(const FixtureProcess&) = delete;
   ~FixtureProcess();

@@ -24,6 +24,9 @@ constexpr TranslationEntry kEntries[] = {
     {"ShowMenu",                  "&Anzeigen",                                        "&Show"},
     {"WindowListCommand",         "Fenster",                                          "Windows"},
     {"WindowTreeCommand",         "Fenster && &Controls",                             "Windows && &Controls"},
+    {"ProcessTreeCommand",        "Nach Prozessen",                                   "By Process"},
+    {"ProcessNodeCaption",        "Prozess-ID",                                       "Process ID"},
+    {"ThreadNodeCaption",         "Thread-ID",                                        "Thread ID"},
     {"mnuProcesses",              "&Prozesse",                                        "&Processes"},
     {"mnuDrivers",                "&Treiber",                                         "&Drivers"},
     {"mnuServices",               "&Dienste",                                         "&Services"},
@@ -53,6 +56,7 @@ constexpr TranslationEntry kEntries[] = {
     {"MouseCoordinatesCommand",   "Maus Koordination",                                "Mouse Coordinates"},
     {"mnuSmallToolbarIcons",      "Kleine Toolbar-Icons",                             "Small Tooblar-Icons"},
     {"mnuMiniInfo",               "Info in Titelleiste beim Fenster auswählen",       "Infos in Titlebar while picking a Window"},
+    {"LiveDesktopCommand",        "Live",                                             "Live"},
     {"HelpMenu",                  "?",                                                "?"},
     {"AboutCommand",              "Info",                                             "Information..."},
     // Tree and window list context menus
