@@ -137,7 +137,7 @@ int ProcessTree(const TreeArguments& parsed, bool json) {
       t["tid"] = thread.threadId;
       t["windows"] = nlohmann::ordered_json::array();
       for (int w = tree.Node(threadNode).FirstChild; w != kNoNode; w = tree.Node(w).NextSibling)
-        t["windows"].push_back(NodeJson(tree, w));
+        t["windows"].push_back(SubtreeJson(tree, w));
       p["threads"].push_back(std::move(t));
       threadNode = tree.Node(threadNode).NextSibling;
     }
