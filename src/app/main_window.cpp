@@ -422,17 +422,32 @@ void TfrmQuilbo::SizePickButtons() {
   const SIZE button = small ? kSmallPickButton : kLargePickButton;
   // Without text rows the bar shows no captions (they stay the buttons' hints).
   ::SendMessageW(toolbarPick_, TB_SETMAXTEXTROWS, small ? 0 : 1, 0);
+  // A captioned button is at least that wide, and wider where its caption
+  // (bold while its mode is on) needs the room: a cut caption reads worse.
   ::SendMessageW(toolbarPick_, TB_SETBUTTONWIDTH, 0,
-                 MAKELPARAM(Scale(button.cx), Scale(button.cx)));
-  ::SendMessageW(toolbarPick_, TB_SETBUTTONSIZE, 0,
-                 MAKELPARAM(Scale(button.cx), Scale(button.cy)));
-  // Each button takes the width itself, not that of its caption.
+                 MAKELPARAM(Scale(button.cx), Scale(small ? button.cx : 2 * button.cx)));
+  // A captioned button is as high as its glyph and its caption need, so the
+  // caption is never cut at the bottom.
+  int height = Scale(button.cy);
+  if (!small) {
+    HDC dc = ::GetDC(toolbarPick_);
+    TEXTMETRICW metrics{};
+    {
+      const win::SelectGuard select(dc, BoldCaptionFont());
+      ::GetTextMetricsW(dc, &metrics);
+    }
+    ::ReleaseDC(toolbarPick_, dc);
+    height = std::max<int>(height, win::GlyphSizeForDpi(32, dpi_) + metrics.tmHeight + Scale(10));
+  }
+  ::SendMessageW(toolbarPick_, TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(button.cx), height));
+  // A narrow button takes the width itself; a captioned one the bar's width
+  // for its captions (0).
   for (const Command* command : BarCommands(BarId::Pick)) {
     TBBUTTONINFOW info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_STYLE | TBIF_SIZE;
     info.fsStyle = command->button.style;
-    info.cx = static_cast<WORD>(Scale(button.cx));
+    info.cx = static_cast<WORD>(small ? Scale(button.cx) : 0);
     ::SendMessageW(toolbarPick_, TB_SETBUTTONINFOW, command->id, reinterpret_cast<LPARAM>(&info));
   }
   ::SendMessageW(toolbarPick_, TB_AUTOSIZE, 0, 0);

@@ -55,6 +55,7 @@ const Expected kMenu[] = {
     {0, "&Anzeigen", "&Show", nullptr, false, false},
     {1, "Fenster", "Windows", "F4", false, false},
     {1, "Fenster && &Controls", "Windows && &Controls", "F6", false, false},
+    {1, "Nach Prozessen", "By Process", "Shift+F6", false, false},
     {1, "&Prozesse", "&Processes", "F7", false, false},
     {1, "&Treiber", "&Drivers", "F8", false, false},
     {1, "&Dienste", "&Services", "F9", false, false},
@@ -62,6 +63,9 @@ const Expected kMenu[] = {
     {1, "Code Generator...", "Code Generator...", "Ctrl+G", false, false},
     {1, "Color Picker...", "Color Picker...", nullptr, false, false},
     {1, "System Informationen...", "System Information...", nullptr, false, false},
+    {1, nullptr, nullptr, nullptr, false, false},
+    {1, "Nachrichten protokollieren", "Log Messages", "Ctrl+M", false, false},
+    {1, "Nachricht senden...", "Send Message...", nullptr, false, false},
     {0, "&Aktionen", "&Actions", nullptr, false, false},
     {1, "Fenster schlie\xC3\x9F" "en", "Close Window", nullptr, false, false},
     {1, "Prozess beenden", "Terminate Process", nullptr, false, false},
@@ -86,6 +90,7 @@ const Expected kMenu[] = {
     {2, "Standardschaltfl\xC3\xA4" "chen", "Standard Toolbar", nullptr, true, false},
     {2, "Toolbar \"Anzeigen\"", "Toolbar \"Show\"", nullptr, false, false},
     {1, "Fenster Icons Bar", "Window Icon Bar", "Alt+I", false, false},
+    {1, "Live", "Live", nullptr, false, false},
     {1, "Baumstruktur in Spalten", "Treestructure in Columns", "Alt+C", false, false},
     {1, "Statusbar", "Statusbar", "Alt+S", true, false},
     {1, "Maus Koordination", "Mouse Coordinates", nullptr, true, false},
@@ -210,7 +215,7 @@ TEST_F(MainWindow, WindowToolbarsAndStatusBarAtStart) {
     ::SendMessageW(pick, TB_GETBUTTONTEXTW, b.idCommand, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, pickCaptions[i]);
   }
-  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_BUTTONCOUNT, 0, 0), 8);
+  EXPECT_EQ(::SendMessageW(window_.StandardToolbar(), TB_BUTTONCOUNT, 0, 0), 9);
   EXPECT_EQ(::SendMessageW(window_.ListToolbar(), TB_BUTTONCOUNT, 0, 0), 5);
   // "Tray Icons" shows only with a notification area (the test desk has none) and is never enabled.
   EXPECT_FALSE(::SendMessageW(window_.ListToolbar(), TB_ISBUTTONENABLED, ids::TrayIconsCommand, 0));
@@ -257,15 +262,17 @@ TEST_F(MainWindow, ContextMenusInBothLanguages) {
        {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle",
         "&Control Position anzeigen (Flash)", "&Control aktivieren / deaktivieren",
         "Control verstecken / anzeigen", "Control schlie\xC3\x9F" "en", "", "Control &Text auslesen",
-        "Automatische Klassenerkennung", "Memo Klasse", "Listbox Klasse", "ListView Klasse", "TreeView Klasse"},
+        "Automatische Klassenerkennung", "Memo Klasse", "Listbox Klasse", "ListView Klasse", "TreeView Klasse",
+        "", "Nachrichten protokollieren", "Nachricht senden..."},
        {"&Copy", "Window Title / Text", "Window Class", "Window Handle", "Show &Control Position (Flash)",
         "&Enable / Disable Control", "Hide / Show Control", "Close Control", "", "Get Control &Text...",
-        "Automatic Class Recognition", "Memo Class", "Listbox Class", "ListView Class", "TreeView Class"}},
+        "Automatic Class Recognition", "Memo Class", "Listbox Class", "ListView Class", "TreeView Class",
+        "", "Log Messages", "Send Message..."}},
       {MenuId::WindowList,
        {"&Kopieren", "Fenster Titel / Text", "Fenster Klasse", "Fenster Handle", "&Fenster anzeigen",
-        "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen"},
+        "Fenster schlie\xC3\x9F" "en", "", "Fenster Controls anzeigen", "", "Nachrichten protokollieren"},
        {"&Copy", "Window Title / Text", "Window Class", "Window Handle", "&Show Window", "Close Window", "",
-        "Show Window Controls"}},
+        "Show Window Controls", "", "Log Messages"}},
       {MenuId::ProcessList, {"Prozess beenden", "Datei lokalisieren..."}, {"Terminate Process", "Localize File..."}},
       {MenuId::DriverList, {"Datei lokalisieren..."}, {"Localize File..."}},
       {MenuId::ServiceList, {"Stop Service", "Service starten"}, {"Stop Service", "Start Service"}},
@@ -442,7 +449,7 @@ TEST_F(MainWindow, ClosingAControlFromTheActionsMenuAsksFirst) {
 }
 
 // "Kleine Toolbar-Icons": the pick buttons lose their captions and narrow
-// from 108 to 45 pixels (at 96 dpi), and the bar takes the lower height.
+// from at least 108 to 45 pixels (at 96 dpi), and the bar takes the lower height.
 TEST_F(MainWindow, SmallToolbarIconsMakeTheModeButtonsNarrowWithoutCaptions) {
   ::ShowWindow(window_.hwnd(), SW_SHOWNA);
   const HWND pick = window_.PickToolbar();
@@ -458,7 +465,8 @@ TEST_F(MainWindow, SmallToolbarIconsMakeTheModeButtonsNarrowWithoutCaptions) {
     return r;
   };
   auto barHeight = [&] { return screenRect(pick).bottom - screenRect(pick).top; };
-  EXPECT_EQ(buttonWidth(), ::MulDiv(108, dpi, 96));
+  EXPECT_GE(buttonWidth(), ::MulDiv(108, dpi, 96));
+  const int largeWidth = buttonWidth();
   EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 1);
   const int largeHeight = barHeight();
   const int largeTop = screenRect(window_.Page(2)).top;
@@ -470,7 +478,7 @@ TEST_F(MainWindow, SmallToolbarIconsMakeTheModeButtonsNarrowWithoutCaptions) {
   EXPECT_LT(screenRect(window_.Page(2)).top, largeTop) << "the page takes the room";
 
   ASSERT_TRUE(window_.RunCommand(ids::SmallToolbarIconsCommand));
-  EXPECT_EQ(buttonWidth(), ::MulDiv(108, dpi, 96));
+  EXPECT_EQ(buttonWidth(), largeWidth);
   EXPECT_EQ(::SendMessageW(pick, TB_GETTEXTROWS, 0, 0), 1);
   EXPECT_EQ(barHeight(), largeHeight);
 }

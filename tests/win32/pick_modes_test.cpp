@@ -177,11 +177,14 @@ int CaptionInk(HWND bar, unsigned id) {
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
   ::SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
   // The caption sits under the glyph; the edges of a pressed button stay out.
+  // Only the dark pixels of the letters count: a pressed button's lighter,
+  // patterned face would otherwise weigh more than the wider strokes.
   int ink = 0;
   for (int y = (button.top + button.bottom) / 2 + 4; y < button.bottom - 3; ++y)
     for (int x = button.left + 3; x < button.right - 3; ++x) {
       const COLORREF c = ::GetPixel(dc, x, y);
-      ink += 3 * 255 - (GetRValue(c) + GetGValue(c) + GetBValue(c));
+      const int light = GetRValue(c) + GetGValue(c) + GetBValue(c);
+      if (light < 3 * 128) ink += 3 * 255 - light;
     }
   ::SelectObject(dc, old);
   ::DeleteObject(bitmap);
